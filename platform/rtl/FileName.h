@@ -1,0 +1,17 @@
+// File-name routines, by the current convention (see Convention.h).
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace rtl {
+
+// Up to and including the last separator (under Windows also the last drive colon); "" if none.
+std::string ExtractFilePath(std::string_view name);
+// What follows the last separator (or drive colon).
+std::string ExtractFileName(std::string_view name);
+// From the last '.' that comes after the last separator (or drive colon), dot included; "" if none.
+std::string ExtractFileExt(std::string_view name);
+// `name` with its extension (as ExtractFileExt finds it) replaced by `extension`, or appended.
+std::string ChangeFileExt(std::string_view name, std::string_view extension);
+
+}  // namespace rtl
