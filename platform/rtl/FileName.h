@@ -14,4 +14,8 @@ std::string ExtractFileExt(std::string_view name);
 // `name` with its extension (as ExtractFileExt finds it) replaced by `extension`, or appended.
 std::string ChangeFileExt(std::string_view name, std::string_view extension);
 
+// The name as this host's file system takes it: under the Windows convention a backslash
+// becomes '/', so that names built with that convention (.\tool.bat) reach real files.
+std::string HostFileName(std::string_view name);
+
 }  // namespace rtl
