@@ -1,0 +1,79 @@
+// fixdirectory enters the program's directory once per run. Its once-mark lives for the whole
+// process, so each case runs in a fresh child: this test program started again with one test.
+#include "Tovak/Tovak.h"
+
+#include "support.h"
+#include "vcl/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace tovak_io_test;
+
+std::string deslashed(std::string directory) {
+    Tovak::deslash(directory);
+    return directory;
+}
+
+// In the child: the first call enters the program directory, a later one does nothing.
+TEST(FixdirectoryChild, EntersTheProgramDirectoryOnce) {
+    if (!in_child()) GTEST_SKIP() << "runs as a child of Fixdirectory.*";
+    vcl::ScriptedPresenter presenter;
+    vcl::PresenterScope scope(presenter);
+    const fs::path started_in = fs::current_path();
+    Tovak::fixdirectory();
+    EXPECT_EQ(fs::current_path().string(), deslashed(Tovak::pgmdir()));
+    fs::current_path(started_in);
+    Tovak::fixdirectory();
+    EXPECT_EQ(fs::current_path(), started_in);
+    EXPECT_TRUE(presenter.Dialogs().empty());
+}
+
+// In the child, a copy of the test program: its directory is removed before the call.
+TEST(FixdirectoryChild, ReportsAnUnenterableDirectoryOnceAndStaysPut) {
+    if (!in_child()) GTEST_SKIP() << "runs as a child of Fixdirectory.*";
+    vcl::ScriptedPresenter presenter;
+    vcl::PresenterScope scope(presenter);
+    const std::string directory = deslashed(Tovak::pgmdir());
+    ASSERT_EQ(directory, fs::path(self_program()).parent_path().string());
+    fs::remove_all(directory);
+    const fs::path started_in = fs::current_path();
+
+    Tovak::fixdirectory();
+    EXPECT_EQ(fs::current_path(), started_in);
+    ASSERT_EQ(presenter.Dialogs().size(), 1u);
+    const auto& box = presenter.Last();
+    EXPECT_EQ(box.kind, vcl::DialogKind::MessageDlg);
+    EXPECT_EQ(box.text, "Unscheduled error: chdir(" + directory + ") failed; sorry.");
+    EXPECT_EQ(box.type, vcl::mtError);
+    EXPECT_EQ(box.buttons, vcl::TMsgDlgButtons{vcl::mbOK});
+    EXPECT_EQ(box.help_context, 0);
+
+    Tovak::fixdirectory();  // tried once already: no second attempt, no second box
+    EXPECT_EQ(presenter.Dialogs().size(), 1u);
+}
+
+void expect_child_passes(const std::string& program, const std::string& test, const std::string& cwd) {
+    const ChildResult child = run_child(program, "FixdirectoryChild." + test, cwd);
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+}
+
+TEST(Fixdirectory, EntersTheProgramDirectoryOnlyOnTheFirstCall) {
+    TempDir cwd;
+    expect_child_passes(self_program(), "EntersTheProgramDirectoryOnce", cwd.str());
+}
+
+TEST(Fixdirectory, ShowsOneErrorBoxWhenTheProgramDirectoryCannotBeEntered) {
+    TempDir cwd;
+    TempDir program_dir;
+    // A directory name with '%' in it must reach the box as it is.
+    const fs::path copy = program_dir.path() / "100% sure" / "test_tovak_io";
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(self_program(), copy);
+    fs::permissions(copy, fs::perms::owner_all);
+    expect_child_passes(copy.string(), "ReportsAnUnenterableDirectoryOnceAndStaysPut", cwd.str());
+}
+
+}  // namespace
