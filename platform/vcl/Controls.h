@@ -28,6 +28,9 @@ using TNotifyEvent = std::function<void(rtl::TObject* sender)>;
 // Runs an event handler inside the exception guard (see Application.h).
 void FireEvent(const TNotifyEvent& handler, rtl::TObject* sender) noexcept;
 
+// True when a QApplication exists, so that controls can make widgets.
+bool WidgetsAvailable();
+
 // Owns the components created with it as their owner and frees them when it is freed.
 class TComponent : public rtl::TObject {
 public:
@@ -99,8 +102,13 @@ public:
     TAlign Align() const { return align_; }
     void SetAlign(TAlign align);
 
+    // Changing the font turns ParentFont off; with ParentFont on (the default) the control takes
+    // its parent's font and follows it.
     TFont& Font() { return font_; }
     const TFont& Font() const { return font_; }
+    bool ParentFont() const { return parent_font_; }
+    void SetParentFont(bool parent_font);
+    // clDefault leaves the widget's own background.
     TColor Color() const { return color_; }
     void SetColor(TColor color);
 
@@ -110,17 +118,23 @@ public:
 protected:
     // `widget` may be nullptr (no QApplication); the control deletes it when freed.
     TControl(TComponent* owner, QWidget* widget);
-    // Applies Font() to the widget; controls whose text lives in a sub-widget override it.
+    // Apply Font() and Color() to the widget (the font's colour as the text colour, the colour as
+    // the background); controls whose parts use other palette roles override them.
     virtual void ApplyFont();
     virtual void ApplyColor();
-    // Called after the control has changed its own bounds.
+    // Called after the control's bounds have changed, by code or by its parent's layout.
     virtual void BoundsChanged() {}
+    // Store without touching the widget (a form keeps its frame in step with the window system).
+    void StoreBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
+    void StoreVisible(bool visible) { visible_ = visible; }
 
 private:
     friend class TWinControl;
-    void apply_geometry();
+    void place(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height);
     void record_anchor_distances();
     void apply_visibility();
+    void font_changed();
+    void take_parent_font();
 
     QPointer<QWidget> widget_;
     TWinControl* parent_ = nullptr;
@@ -133,6 +147,8 @@ private:
     TAnchors anchors_{akLeft, akTop};
     TAlign align_ = alNone;
     TFont font_;
+    bool parent_font_ = true;
+    bool taking_parent_font_ = false;
     TColor color_ = clDefault;
 };
 
@@ -163,8 +179,6 @@ private:
     void remove_control(TControl* control);
     void apply_tab_order();
 
-    class ResizeWatcher;
-    std::unique_ptr<ResizeWatcher> watcher_;
     std::vector<TControl*> controls_;
     std::vector<TWinControl*> tab_list_;
 };

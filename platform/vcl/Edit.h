@@ -29,11 +29,15 @@ public:
 
     QLineEdit* LineEdit() const;
 
+protected:
+    void ApplyColor() override;  // the text field's background
+
 private:
     // Without a widget the text and selection are only stored.
     std::string text_;
     std::int32_t sel_start_ = 0;
     std::int32_t sel_length_ = 0;
+    bool read_only_ = false;
 };
 
 }  // namespace vcl

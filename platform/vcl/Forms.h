@@ -3,6 +3,7 @@
 #include "vcl/Controls.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vcl {
@@ -46,8 +47,10 @@ private:
     Margins margins() const;
 
     std::unique_ptr<FrameWatcher> frame_watcher_;
+    std::string caption_;
     std::int32_t client_width_ = 0;
     std::int32_t client_height_ = 0;
+    bool adjusting_ = false;
 };
 
 // The screen: its size and the mouse cursor shown over the whole application.

@@ -48,13 +48,16 @@ public:
 
     QListWidget* ListWidget() const;
 
+protected:
+    void ApplyColor() override;  // the list's background
+
 private:
     friend class TListBoxItems;
     void check_index(std::int32_t index) const;
 
     TListBoxItems items_;
     bool multi_select_ = false;
-    // Without a widget: the items and their selection are only stored.
+    // The items' bytes; the widget shows them. Without a widget the selection is kept here too.
     std::vector<std::string> texts_;
     std::vector<bool> selected_;
     std::int32_t item_index_ = -1;

@@ -1,0 +1,90 @@
+// A combo box: a drop-down list with an editable text field above it.
+// Needs a QApplication: the browser always has one.
+#pragma once
+#include "vcl/Controls.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+
+namespace rtl {
+class TStringList;
+}
+
+namespace vcl {
+
+class TComboBox;
+
+// The items of a combo box, numbered from 0. Each item keeps the exact bytes it was given: they
+// name files. Changing the items never fires OnChange.
+class TComboBoxItems {
+public:
+    std::int32_t Count() const;
+    // Raises rtl::EStringListError outside 0 .. Count() - 1.
+    const std::string& Strings(std::int32_t index) const;
+    std::int32_t Add(const std::string& text);
+    // Appends every item of `list`, in one step (a long list fills fast).
+    void AddStrings(const rtl::TStringList& list);
+    // Removes every item; no item is selected afterwards and the text field is empty.
+    void Clear();
+
+private:
+    friend class TComboBox;
+    explicit TComboBoxItems(TComboBox& box) : box_(box) {}
+    TComboBox& box_;
+};
+
+class TComboBox : public TWinControl {
+public:
+    explicit TComboBox(TComponent* owner);
+
+    TComboBoxItems& Items() { return items_; }
+    const TComboBoxItems& Items() const { return items_; }
+
+    // The selected item, -1 for none. After the user has edited the text field it is the item whose
+    // text equals the field's, ignoring the case of A to Z, or -1. Setting it from code selects that
+    // item (an index outside the list selects none) and never fires OnChange.
+    std::int32_t ItemIndex() const;
+    void SetItemIndex(std::int32_t index);
+
+    // The text field. Setting it from code never fires OnChange.
+    std::string Text() const;
+    void SetText(const std::string& text);
+
+    // Items shown at once in the drop-down list, and the height of each in pixels.
+    std::int32_t DropDownCount() const { return drop_down_count_; }
+    void SetDropDownCount(std::int32_t count);
+    std::int32_t ItemHeight() const { return item_height_; }
+    void SetItemHeight(std::int32_t height);
+
+    // Fires when the user picks an entry of the list (mouse, keys, or Enter on a listed text) and when
+    // the user edits the text field; never when code changes the items, the selection or the text.
+    TNotifyEvent OnChange;
+
+    QComboBox* Combo() const;
+
+protected:
+    void ApplyFont() override;
+    void ApplyColor() override;
+
+private:
+    friend class TComboBoxItems;
+    void user_picked(int index);
+    void user_edited(const QString& text);
+    // The first item equal to `text` ignoring the case of A to Z, or -1.
+    std::int32_t find_text(const std::string& text) const;
+    // Puts Qt's selection and text field back to `index` and `text` (Qt selects by itself at times).
+    void restore(int index, const QString& text);
+
+    TComboBoxItems items_;
+    std::vector<std::string> texts_;
+    // Set while the text field holds what the user typed: the selection it implies.
+    std::optional<std::int32_t> edited_index_;
+    std::int32_t drop_down_count_ = 8;
+    std::int32_t item_height_ = 0;
+};
+
+}  // namespace vcl

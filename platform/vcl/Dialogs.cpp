@@ -1,0 +1,224 @@
+#include "vcl/Dialogs.h"
+
+#include "vcl/Application.h"
+#include "vcl/QtText.h"
+
+#include <QApplication>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstdio>
+#include <stdexcept>
+#include <utility>
+
+namespace vcl {
+
+namespace {
+
+DialogPresenter* installed = nullptr;
+
+constexpr TMsgDlgBtn all_buttons[] = {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry,
+                                      mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp};
+
+bool have_widgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
+
+}  // namespace
+
+std::string DialogCaption(TMsgDlgType type) {
+    switch (type) {
+    case mtWarning: return "Warning";
+    case mtError: return "Error";
+    case mtInformation: return "Information";
+    case mtConfirmation: return "Confirm";
+    case mtCustom: break;
+    }
+    return Application.Title();
+}
+
+std::string ButtonCaption(TMsgDlgBtn button) {
+    switch (button) {
+    case mbYes: return "Yes";
+    case mbNo: return "No";
+    case mbOK: return "OK";
+    case mbCancel: return "Cancel";
+    case mbAbort: return "Abort";
+    case mbRetry: return "Retry";
+    case mbIgnore: return "Ignore";
+    case mbAll: return "All";
+    case mbNoToAll: return "No to All";
+    case mbYesToAll: return "Yes to All";
+    case mbHelp: return "Help";
+    }
+    return {};
+}
+
+TModalResult ButtonResult(TMsgDlgBtn button) {
+    switch (button) {
+    case mbYes: return mrYes;
+    case mbNo: return mrNo;
+    case mbOK: return mrOk;
+    case mbCancel: return mrCancel;
+    case mbAbort: return mrAbort;
+    case mbRetry: return mrRetry;
+    case mbIgnore: return mrIgnore;
+    case mbAll: return mrAll;
+    case mbNoToAll: return mrNoToAll;
+    case mbYesToAll: return mrYesToAll;
+    case mbHelp: return mrNone;
+    }
+    return mrNone;
+}
+
+TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons, std::int32_t help_context) {
+    MessageRequest request;
+    request.kind = DialogKind::MessageDlg;
+    request.caption = DialogCaption(type);
+    request.text = text;
+    request.type = type;
+    request.buttons = buttons;
+    request.help_context = help_context;
+    return Presenter().ShowMessageDialog(request);
+}
+
+void ShowMessage(const std::string& text) {
+    MessageRequest request;
+    request.kind = DialogKind::ShowMessage;
+    request.caption = Application.Title();
+    request.text = text;
+    request.type = mtCustom;
+    request.buttons = {mbOK};
+    Presenter().ShowMessageDialog(request);
+}
+
+DialogPresenter& Presenter() {
+    if (installed) return *installed;
+    static QtPresenter qt;
+    static ConsolePresenter console;
+    if (have_widgets()) return qt;
+    return console;
+}
+
+PresenterScope::PresenterScope(DialogPresenter& presenter) : previous_(std::exchange(installed, &presenter)) {}
+
+PresenterScope::~PresenterScope() { installed = previous_; }
+
+// ---- Qt ----
+
+namespace {
+
+QMessageBox::StandardButton standard_button(TMsgDlgBtn button) {
+    switch (button) {
+    case mbYes: return QMessageBox::Yes;
+    case mbNo: return QMessageBox::No;
+    case mbOK: return QMessageBox::Ok;
+    case mbCancel: return QMessageBox::Cancel;
+    case mbAbort: return QMessageBox::Abort;
+    case mbRetry: return QMessageBox::Retry;
+    case mbIgnore: return QMessageBox::Ignore;
+    case mbAll: return QMessageBox::YesToAll;
+    case mbNoToAll: return QMessageBox::NoToAll;
+    case mbYesToAll: return QMessageBox::YesToAll;
+    case mbHelp: return QMessageBox::Help;
+    }
+    return QMessageBox::NoButton;
+}
+
+QMessageBox::Icon icon(TMsgDlgType type) {
+    switch (type) {
+    case mtWarning: return QMessageBox::Warning;
+    case mtError: return QMessageBox::Critical;
+    case mtInformation: return QMessageBox::Information;
+    case mtConfirmation: return QMessageBox::Question;
+    case mtCustom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+TModalResult QtPresenter::ShowMessageDialog(const MessageRequest& request) {
+    QMessageBox box(icon(request.type), ToQString(request.caption), ToQString(request.text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    // mbAll has no standard button of its own: it gets a plain one.
+    std::vector<std::pair<QAbstractButton*, TModalResult>> results;
+    for (TMsgDlgBtn b : all_buttons) {
+        if (!request.buttons.Contains(b)) continue;
+        QAbstractButton* button = b == mbAll
+                                      ? box.addButton(ToQString(ButtonCaption(b)), QMessageBox::AcceptRole)
+                                      : box.addButton(standard_button(b));
+        results.emplace_back(button, ButtonResult(b));
+    }
+    box.exec();
+    for (const auto& [button, result] : results)
+        if (box.clickedButton() == button) return result;
+    return mrCancel;
+}
+
+bool QtPresenter::ChooseFont(TFont& font, const FontRequest&) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont(), QApplication::activeWindow());
+    if (ok) font.SetQFont(chosen);
+    return ok;
+}
+
+// ---- Console ----
+
+TModalResult ConsolePresenter::ShowMessageDialog(const MessageRequest& request) {
+    std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+    if (request.buttons.Contains(mbNo)) return mrNo;
+    if (request.buttons.Contains(mbCancel)) return mrCancel;
+    for (TMsgDlgBtn b : all_buttons)
+        if (request.buttons.Contains(b)) return ButtonResult(b);
+    return mrCancel;
+}
+
+bool ConsolePresenter::ChooseFont(TFont&, const FontRequest&) { return false; }
+
+// ---- Scripted ----
+
+void ScriptedPresenter::AnswerFont(const TFont& font) {
+    auto copy = std::make_shared<TFont>();
+    copy->Assign(font);
+    font_answers_.push_back(std::move(copy));
+}
+
+void ScriptedPresenter::CancelFont() { font_answers_.push_back(nullptr); }
+
+const ScriptedPresenter::Shown& ScriptedPresenter::Last() const {
+    if (shown_.empty()) throw std::logic_error("no dialog was shown");
+    return shown_.back();
+}
+
+TModalResult ScriptedPresenter::ShowMessageDialog(const MessageRequest& request) {
+    TModalResult answer = default_answer_;
+    if (!answers_.empty()) {
+        answer = answers_.front();
+        answers_.pop_front();
+    }
+    Shown shown{request.kind, request.caption, request.text, request.type, request.buttons, request.help_context,
+                answer, {}, 0, {}};
+    shown_.push_back(std::move(shown));
+    return answer;
+}
+
+bool ScriptedPresenter::ChooseFont(TFont& font, const FontRequest& request) {
+    std::shared_ptr<TFont> answer;
+    if (!font_answers_.empty()) {
+        answer = font_answers_.front();
+        font_answers_.pop_front();
+    }
+    Shown shown{DialogKind::FontDialog, "Font", {}, mtCustom, {mbOK, mbCancel}, 0,
+                answer ? mrOk : mrCancel, font.Name(), font.Height(), request};
+    shown_.push_back(std::move(shown));
+    if (!answer) return false;
+    // As the real dialog: the face, size, style and pitch are chosen; colour and charset stay.
+    const TColor color = font.Color();
+    const TFontCharset charset = font.Charset();
+    font.Assign(*answer);
+    font.SetColor(color);
+    font.SetCharset(charset);
+    return true;
+}
+
+}  // namespace vcl

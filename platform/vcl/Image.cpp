@@ -1,0 +1,9 @@
+#include "vcl/Image.h"
+
+#include <QLabel>
+
+namespace vcl {
+
+TImage::TImage(TComponent* owner) : TControl(owner, WidgetsAvailable() ? new QLabel : nullptr) {}
+
+}  // namespace vcl
