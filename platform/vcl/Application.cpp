@@ -185,6 +185,7 @@ void TApplication::WaitForMessages(std::int32_t timeout_ms) {
     // The timer's event ends the wait when nothing else comes first.
     QTimer wake;
     wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
     wake.start(timeout_ms);
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
