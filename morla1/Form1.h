@@ -1,0 +1,64 @@
+// The browser's one window, TForm1, and the free routines and state of its unit.
+#pragma once
+#include "rtl/Object.h"
+#include "vcl/Button.h"
+#include "vcl/CheckBox.h"
+#include "vcl/ComboBox.h"
+#include "vcl/FontDialog.h"
+#include "vcl/Forms.h"
+#include "vcl/Label.h"
+#include "vcl/Memo.h"
+
+#include <cstdint>
+#include <string>
+
+class TForm1 : public vcl::TForm {
+public:
+    explicit TForm1(vcl::TComponent* owner);
+
+    vcl::TLabel* Label2;
+    vcl::TLabel* Label1;
+    vcl::TComboBox* ComboBox1;
+    vcl::TButton* Button_Src;
+    vcl::TButton* Font_button;
+    vcl::TCheckBox* CheckBox_directory;
+    vcl::TMemo* Memo1;
+    vcl::TLabel* Label_Excuse;
+    vcl::TFontDialog* FontDialog;
+
+    // Event handlers.
+    void FormCreate(rtl::TObject* Sender);
+    void ComboBox1Change(rtl::TObject* Sender);
+    void Button_SrcClick(rtl::TObject* Sender);
+    void Font_buttonClick(rtl::TObject* Sender);
+    void CheckBox_directoryClick(rtl::TObject* Sender);
+
+    // Enters the program's or the start-up directory, as CheckBox_directory says.
+    void EnterDirectory();
+    // Lists the current directory's example programs in ComboBox1 and selects the first.
+    void FillExampleList();
+};
+
+// The window; the free routines below reach the controls through it.
+extern TForm1* Form1;
+
+// The directory current when the window was created, and the one holding the program file
+// (ending in the separator). Set by FormCreate.
+extern std::string start_directory;
+extern std::string program_directory;
+// The memo line the built-in example writes next.
+extern std::int32_t line_cursor;
+// Set while CheckBox_directoryClick is at work, so that its own tick change is ignored.
+extern bool in_directory_click;
+
+// 0 on success, -1 on failure; a path beginning "X:" changes the drive first.
+std::int32_t change_directory(const char* path);
+// Runs the example through the filter into the capture file and shows it; false when the capture
+// file is not there afterwards.
+bool run_example(const std::string& program);
+void set_excuse(const std::string& text);
+// True when a file or directory of that name exists.
+bool file_present(const char* name);
+// The built-in accumulator example: a memo of 200 empty lines, then the example written into it.
+void prepare_memo();
+std::int32_t accumulator_example();

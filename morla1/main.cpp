@@ -1,0 +1,17 @@
+// Tamarel: browses a directory of example programs, runs them and shows their output.
+#include "Form1.h"
+
+#include "vcl/Application.h"
+
+#include <exception>
+
+int main() {
+    try {
+        vcl::Application.Initialize();
+        vcl::Application.CreateForm(Form1);
+        vcl::Application.Run();
+    } catch (const std::exception& e) {
+        vcl::Application.ShowException(e);
+    }
+    return 0;
+}

@@ -1,0 +1,39 @@
+// The source button (show the example's source, then run it again) and the memo's font.
+#include "Form1.h"
+
+#include "rtl/FileName.h"
+#include "rtl/Format.h"
+#include "rtl/Text.h"
+#include "vcl/Application.h"
+
+#include <string>
+
+void TForm1::Button_SrcClick(rtl::TObject*) {
+    const std::int32_t position = ComboBox1->ItemIndex();
+    const bool listed = position >= 0 && position < ComboBox1->Items().Count();
+    const std::string name = listed ? ComboBox1->Items().Strings(position) : std::string();
+
+    // The caption is the button's state: "Source?" or "Execute?".
+    if (rtl::CharAt(Button_Src->Caption(), 1) != 'S') {
+        if (run_example(name)) Button_Src->SetCaption("Source?");
+        return;
+    }
+    set_excuse("");
+    if (!rtl::SameText(rtl::ExtractFileExt(name), ".exe")) {
+        vcl::Application.MessageBox("Select an exe in the list box!", "oops", vcl::MB_OK);
+        return;
+    }
+    const std::string source = rtl::ChangeFileExt(name, ".cpp");
+    if (!file_present(source.c_str())) {
+        vcl::Application.MessageBox(source + " doesn't exist", "sorry", vcl::MB_OK);
+        return;
+    }
+    Memo1->Lines().LoadFromFile(source);
+    set_excuse(rtl::Format("source %s", {source}));
+    Button_Src->SetCaption("Execute?");
+}
+
+void TForm1::Font_buttonClick(rtl::TObject*) {
+    FontDialog->Font().Assign(Memo1->Font());
+    if (FontDialog->Execute()) Memo1->Font().Assign(FontDialog->Font());
+}

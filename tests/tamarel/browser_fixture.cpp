@@ -1,0 +1,142 @@
+#include "browser_fixture.h"
+
+#include "vcl/Application.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <sys/stat.h>
+
+namespace tamarel_test {
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tamarel-test-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    // Read-only leftovers must not keep the folder alive.
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+}
+
+void write_file(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_example(const fs::path& file, const std::string& script) {
+    write_file(file, "#!/bin/sh\n" + script + "\n");
+    fs::permissions(file, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+void add_nulstrip(const fs::path& dir) { fs::create_symlink(fs::path(TAMAREL_BIN_DIR) / "nulstrip", dir / "nulstrip"); }
+
+vcl::TModalResult RecordingPresenter::ShowMessageDialog(const vcl::MessageRequest& request) {
+    memo_at_dialog.push_back(Form1 ? Form1->Memo1->Text() : std::string());
+    return ScriptedPresenter::ShowMessageDialog(request);
+}
+
+void BrowserTest::SetUp() {
+    vcl::Application.Initialize();
+    scope_.emplace(presenter);
+    saved_cwd_ = fs::current_path();
+    if (const char* comspec = std::getenv("COMSPEC")) saved_comspec_ = comspec;
+    ::unsetenv("COMSPEC");
+    add_nulstrip(examples.path());
+
+    fs::current_path(start.path());
+    Form1 = new TForm1(nullptr);
+    Form1->Show();
+    Form1->DoCreate();
+}
+
+void BrowserTest::TearDown() {
+    delete Form1;
+    Form1 = nullptr;
+    in_directory_click = false;
+    fs::current_path(saved_cwd_);
+    if (saved_comspec_)
+        ::setenv("COMSPEC", saved_comspec_->c_str(), 1);
+    else
+        ::unsetenv("COMSPEC");
+    scope_.reset();
+}
+
+void BrowserTest::use_examples() {
+    program_directory = examples.str() + "/";
+    Form1->EnterDirectory();
+    Form1->FillExampleList();
+}
+
+void BrowserTest::pick(int position) {
+    QComboBox* combo = Form1->ComboBox1->Combo();
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_F4);
+    QAbstractItemView* list = combo->view();
+    ASSERT_TRUE(list->isVisible()) << "the drop-down list did not open";
+    int row = list->currentIndex().row();
+    for (; row < position; ++row) QTest::keyClick(list, Qt::Key_Down);
+    for (; row > position; --row) QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+}
+
+int BrowserTest::position_of(const std::string& name) const {
+    const std::vector<std::string> names = items();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return static_cast<int>(i);
+    ADD_FAILURE() << name << " is not listed";
+    return -1;
+}
+
+void BrowserTest::click_source_button() {
+    QPushButton* button = Form1->Button_Src->PushButton();
+    ASSERT_TRUE(button->isVisible()) << "a hidden button cannot be clicked";
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void BrowserTest::click_check_box() {
+    QCheckBox* box = Form1->CheckBox_directory->CheckWidget();
+    // On the tick mark itself: the box is wider than its caption.
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+std::vector<std::string> BrowserTest::items() const {
+    std::vector<std::string> names;
+    for (std::int32_t i = 0; i < Form1->ComboBox1->Items().Count(); ++i)
+        names.push_back(Form1->ComboBox1->Items().Strings(i));
+    return names;
+}
+
+std::vector<std::string> BrowserTest::memo_lines() const {
+    std::vector<std::string> lines;
+    for (std::int32_t i = 0; i < Form1->Memo1->Lines().Count(); ++i) lines.push_back(Form1->Memo1->Lines().Strings(i));
+    return lines;
+}
+
+std::vector<vcl::ScriptedPresenter::Shown> BrowserTest::dialogs(vcl::DialogKind kind) const {
+    std::vector<vcl::ScriptedPresenter::Shown> found;
+    for (const auto& shown : presenter.Dialogs())
+        if (shown.kind == kind) found.push_back(shown);
+    return found;
+}
+
+void BrowserTest::set_comspec(const std::string& value) { ::setenv("COMSPEC", value.c_str(), 1); }
+
+}  // namespace tamarel_test

@@ -1,0 +1,77 @@
+// The real window in temporary example folders, driven with Qt events, with scripted dialogs.
+#pragma once
+#include "Form1.h"
+#include "vcl/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tamarel_test {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+private:
+    fs::path path_;
+};
+
+void write_file(const fs::path& file, const std::string& bytes);
+std::string read_file(const fs::path& file);
+// A program named like an example: a shell script with its run bit.
+void write_example(const fs::path& file, const std::string& script);
+// The real filter, where the interpreter finds it first.
+void add_nulstrip(const fs::path& dir);
+
+// Records what the memo held each time a message box came up.
+class RecordingPresenter : public vcl::ScriptedPresenter {
+public:
+    vcl::TModalResult ShowMessageDialog(const vcl::MessageRequest& request) override;
+    std::vector<std::string> memo_at_dialog;
+};
+
+class BrowserTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Points the window's program directory at the example folder and enters it, as start-up
+    // does for the folder of the program file.
+    void use_examples();
+    // Picks the entry at `position` as a user does: open the list, arrow keys, Enter.
+    void pick(int position);
+    int position_of(const std::string& name) const;
+    void click_source_button();
+    void click_check_box();
+
+    std::vector<std::string> items() const;
+    std::vector<std::string> memo_lines() const;
+    std::string excuse() const { return Form1->Label_Excuse->Caption(); }
+    // Dialogs shown of one kind, in order.
+    std::vector<vcl::ScriptedPresenter::Shown> dialogs(vcl::DialogKind kind) const;
+
+    void set_comspec(const std::string& value);
+
+    TempDir start;     // the current directory when the window is created
+    TempDir examples;  // the example folder
+    RecordingPresenter presenter;
+
+private:
+    std::optional<vcl::PresenterScope> scope_;
+    fs::path saved_cwd_;
+    std::optional<std::string> saved_comspec_;
+};
+
+}  // namespace tamarel_test
