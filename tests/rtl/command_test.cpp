@@ -1,0 +1,186 @@
+#include "rtl/Command.h"
+
+#include "rtl/Convention.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using testing_support::CurrentDirScope;
+using testing_support::EnvScope;
+using testing_support::ReadBytes;
+using testing_support::TempDir;
+using testing_support::WriteBytes;
+
+std::string host_sh() {
+    for (const char* candidate : {"/bin/sh", "/usr/bin/sh"})
+        if (::access(candidate, X_OK) == 0) return candidate;
+    return "sh";
+}
+
+void write_script(const std::string& path, const std::string& body) { WriteBytes(path, "#!/bin/sh\n" + body, 0755); }
+
+bool no_child_left() { return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+TEST(CommandInterpreter, HonoursComspec) {
+    EnvScope comspec("COMSPEC", "/opt/my shell");
+    EXPECT_EQ(rtl::CommandInterpreter(), "/opt/my shell");
+}
+
+TEST(CommandInterpreter, SearchesShAlongPathSkippingWhatIsNoProgram) {
+    TempDir temp;
+    for (const char* d : {"empty", "plain", "dir", "good", "later"}) std::filesystem::create_directory(temp / d);
+    WriteBytes(temp / "plain/sh", "not a program", 0644);
+    std::filesystem::create_directory(temp / "dir/sh");
+    write_script(temp / "good/sh", "");
+    write_script(temp / "later/sh", "");
+    EnvScope comspec("COMSPEC", "");  // set but empty: not taken
+    {
+        EnvScope path("PATH", ":" + (temp / "empty") + "::" + (temp / "plain") + ":" + (temp / "dir") + ":" +
+                                  (temp / "good") + "/:" + (temp / "later"));
+        EXPECT_EQ(rtl::CommandInterpreter(), temp / "good/sh");
+    }
+    {
+        EnvScope path("PATH", temp / "empty");
+        EXPECT_EQ(rtl::CommandInterpreter(), "");
+    }
+    {
+        EnvScope path("PATH", std::nullopt);
+        EXPECT_EQ(rtl::CommandInterpreter(), "");
+    }
+}
+
+TEST(RunCommand, ReturnsTheInterpretersExitStatus) {
+    EnvScope comspec("COMSPEC", std::nullopt);
+    EXPECT_EQ(rtl::RunCommand("exit 0"), 0);
+    EXPECT_EQ(rtl::RunCommand("exit 3"), 3);
+    EXPECT_EQ(rtl::RunCommand("kill -9 $$"), 128 + 9);
+    EXPECT_TRUE(no_child_left());
+}
+
+TEST(RunCommand, HandsTheCommandToComspecWithItsSwitch) {
+    TempDir temp;
+    CurrentDirScope enter(temp.path());
+    write_script(temp / "fake-interpreter", "printf '[%s]' \"$@\" > args\nexit 5\n");
+    EnvScope comspec("COMSPEC", temp / "fake-interpreter");
+    EXPECT_EQ(rtl::RunCommand("alpha.exe | nulstrip > Std~"), 5);
+    EXPECT_EQ(ReadBytes(temp / "args"), "[-c][alpha.exe | nulstrip > Std~]");
+}
+
+TEST(RunCommand, FailsWithoutAnInterpreterAndLeavesNoChild) {
+    TempDir temp;
+    {
+        EnvScope comspec("COMSPEC", temp / "no-such-shell");
+        EXPECT_EQ(rtl::RunCommand("exit 0"), -1);
+    }
+    {
+        WriteBytes(temp / "not-executable", "#!/bin/sh\n", 0644);
+        EnvScope comspec("COMSPEC", temp / "not-executable");
+        EXPECT_EQ(rtl::RunCommand("exit 0"), -1);
+    }
+    {
+        EnvScope comspec("COMSPEC", std::nullopt);
+        EnvScope path("PATH", temp.path());
+        EXPECT_EQ(rtl::RunCommand("exit 0"), -1);
+    }
+    EXPECT_TRUE(no_child_left());
+}
+
+// Found by bare name in the current directory before PATH, even with PATH unset.
+TEST(RunCommand, FindsProgramsInTheCurrentDirectoryFirst) {
+    TempDir temp;
+    CurrentDirScope enter(temp.path());
+    std::filesystem::create_directory(temp / "bin");
+    write_script(temp / "x.exe", "echo current\n");
+    write_script(temp / "bin/x.exe", "echo path\n");
+    write_script(temp / "bin/only-on-path", "echo on path\n");
+    EnvScope comspec("COMSPEC", host_sh());
+    {
+        const char* old = std::getenv("PATH");
+        EnvScope path("PATH", (temp / "bin") + ":" + (old ? old : ""));
+        EXPECT_EQ(rtl::RunCommand("x.exe | cat > Std~"), 0);
+        EXPECT_EQ(ReadBytes(temp / "Std~"), "current\n");
+        EXPECT_EQ(rtl::RunCommand("only-on-path > out"), 0);
+        EXPECT_EQ(ReadBytes(temp / "out"), "on path\n");
+        // Our own PATH is left as it was.
+        EXPECT_EQ(std::string(std::getenv("PATH")), (temp / "bin") + ":" + (old ? old : ""));
+    }
+    {
+        EnvScope path("PATH", std::nullopt);
+        EXPECT_EQ(rtl::RunCommand("x.exe > out2"), 0);
+        EXPECT_EQ(ReadBytes(temp / "out2"), "current\n");
+    }
+}
+
+TEST(RunCommand, GivesTheCommandDevNullAsStandardInput) {
+    TempDir temp;
+    CurrentDirScope enter(temp.path());
+    EnvScope comspec("COMSPEC", std::nullopt);
+    // Our own standard input becomes a pipe for a moment, which the command must not see.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const int saved = ::dup(0);
+    ::dup2(fds[0], 0);
+    const std::int32_t status = rtl::RunCommand("readlink /proc/self/fd/0 > where; cat > copied");
+    ::dup2(saved, 0);
+    ::close(saved);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ReadBytes(temp / "where"), "/dev/null\n");
+    EXPECT_EQ(ReadBytes(temp / "copied"), "");
+}
+
+TEST(QuoteForInterpreter, WritesEachConventionsForm) {
+    struct Case {
+        rtl::PathConvention convention;
+        std::string word, quoted;
+    };
+    const std::vector<Case> cases = {
+        {rtl::PathConvention::Posix, "a b.exe", "'a b.exe'"},
+        {rtl::PathConvention::Posix, "it's.exe", "'it'\\''s.exe'"},
+        {rtl::PathConvention::Posix, "", "''"},
+        {rtl::PathConvention::Windows, "a b.exe", "\"a b.exe\""},
+        {rtl::PathConvention::Windows, "say\"x", "\"say\"\"x\""},
+        {rtl::PathConvention::Windows, "", "\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        rtl::ConventionScope scope(c.convention);
+        EXPECT_EQ(rtl::QuoteForInterpreter(c.word), c.quoted);
+    }
+}
+
+// Every odd name runs exactly that program, and nothing the name might spell as shell code.
+TEST(QuoteForInterpreter, MakesOddNamesRunExactlyThatFile) {
+    TempDir temp;
+    CurrentDirScope enter(temp.path());
+    EnvScope comspec("COMSPEC", std::nullopt);
+    std::filesystem::create_directory(temp / "victim");
+    WriteBytes(temp / "victim/keep", "");
+    write_script(temp / "x", "echo x ran >> pwned\n");
+    const std::vector<std::string> names = {
+        "a;rm -rf victim;.exe", "$(x).exe", "`x`.exe", "it's.exe", "a b.exe", "-x.exe", "\"q\".exe",
+        "back\\slash.exe", "*.exe", "new\nline.exe", "~tilde.exe", "a&b|c>d.exe", "!bang.exe", "x y;x",
+    };
+    for (std::size_t k = 0; k < names.size(); ++k) write_script(temp / names[k], "printf '%s' " + std::to_string(k) + " >> ran\n");
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        SCOPED_TRACE(names[k]);
+        std::filesystem::remove(temp / "ran");
+        EXPECT_EQ(rtl::RunCommand(rtl::QuoteForInterpreter(names[k])), 0);
+        EXPECT_EQ(ReadBytes(temp / "ran"), std::to_string(k));
+    }
+    EXPECT_TRUE(std::filesystem::exists(temp / "victim/keep"));
+    EXPECT_FALSE(std::filesystem::exists(temp / "pwned"));
+}
+
+}  // namespace
