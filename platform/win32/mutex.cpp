@@ -1,6 +1,7 @@
 // Named mutexes shared between processes.
 //
-// Each name has a lock file in a directory private to the user. The owning process holds an
+// Each name has a lock file in a directory private to the user ($TAMAREL_MUTEX_DIR when set, else
+// $XDG_RUNTIME_DIR/tamarel-mutex, else /tmp/tamarel-mutex-<uid>). The owning process holds an
 // exclusive flock on it; the kernel drops that lock when the process dies, so the mutex never
 // stays taken by a dead process. The file's first byte records how the last owner left: 'H'
 // (still held) or 'F' (released). A process that takes the lock and reads 'H' knows that the
@@ -85,6 +86,9 @@ bool private_directory(const std::string& dir) {
 
 const std::string& lock_directory() {
     static const std::string dir = [] {
+        // A place of the caller's choosing (tests keep their lock files in a scratch directory).
+        const char* chosen = std::getenv("TAMAREL_MUTEX_DIR");
+        if (chosen != nullptr && *chosen != '\0') return private_directory(chosen) ? std::string(chosen) : std::string();
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         if (runtime != nullptr && runtime[0] == '/') {
             const std::string candidate = std::string(runtime) + "/tamarel-mutex";

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -67,6 +68,25 @@ int child_main(const std::string& spec) {
 }();
 
 // ---- the parent's side
+
+// Lock files go to a scratch directory that the children inherit and that goes at the end.
+class LockDirectory : public ::testing::Environment {
+public:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tamarel-mutex-test-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        ::setenv("TAMAREL_MUTEX_DIR", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+private:
+    std::string dir_;
+};
+[[maybe_unused]] ::testing::Environment* const lock_directory = ::testing::AddGlobalTestEnvironment(new LockDirectory);
 
 std::string unique_name(const std::string& what) {
     static std::atomic<int> counter{0};
