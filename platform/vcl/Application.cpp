@@ -89,6 +89,9 @@ void TApplication::Initialize(int& argc, char** argv) {
         registered_with = QCoreApplication::instance();
         qAddPostRoutine(&TApplication::before_qt_quits);
     }
+    // The application ends when its main form closes, as Run says, not when Qt counts windows:
+    // Qt's own quit would also end every modal dialog shown after the loop.
+    if (have_widgets()) QApplication::setQuitOnLastWindowClosed(false);
     install_screen_hooks();
 }
 
@@ -104,15 +107,19 @@ void TApplication::shutdown() {
 }
 
 void TApplication::form_created(TForm* form) {
-    if (!main_form_) main_form_ = form;
+    if (!MainForm()) main_form_ = form;
     form->DoCreate();
+}
+
+TForm* TApplication::MainForm() const {
+    for (std::int32_t i = 0; i < ComponentCount(); ++i)
+        if (Components(i) == main_form_) return main_form_;
+    return nullptr;
 }
 
 void TApplication::Run() {
     terminated_ = false;
-    bool alive = false;
-    for (std::int32_t i = 0; i < ComponentCount(); ++i) alive = alive || Components(i) == main_form_;
-    if (!alive) main_form_ = nullptr;
+    main_form_ = MainForm();
     if (main_form_) main_form_->Show();
     if (!terminated_ && QCoreApplication::instance()) QCoreApplication::exec();
     terminated_ = true;

@@ -58,7 +58,8 @@ public:
         reference = new T(this);
         form_created(reference);
     }
-    TForm* MainForm() const { return main_form_; }
+    // nullptr once the main form has been freed.
+    TForm* MainForm() const;
 
     // Shows the main form and runs the message loop until it closes or Terminate is called.
     void Run();

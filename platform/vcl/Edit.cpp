@@ -16,11 +16,11 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner, WidgetsAvailable() ? new QL
 
 QLineEdit* TEdit::LineEdit() const { return static_cast<QLineEdit*>(Widget()); }
 
-std::string TEdit::Text() const { return LineEdit() ? FromQString(LineEdit()->text()) : text_; }
+std::string TEdit::Text() const { return LineEdit() ? shown_.Read(LineEdit()->text()) : text_; }
 
 void TEdit::SetText(const std::string& text) {
     if (QLineEdit* edit = LineEdit()) {
-        edit->setText(ToQString(text));
+        edit->setText(shown_.Show(text));
         return;
     }
     const bool changed = text != text_;

@@ -1,6 +1,7 @@
 // A one-line edit box.
 #pragma once
 #include "vcl/Controls.h"
+#include "vcl/QtText.h"
 
 #include <cstdint>
 #include <string>
@@ -33,6 +34,7 @@ protected:
     void ApplyColor() override;  // the text field's background
 
 private:
+    ShownText shown_;
     // Without a widget the text and selection are only stored.
     std::string text_;
     std::int32_t sel_start_ = 0;

@@ -60,11 +60,11 @@ TForm::~TForm() {
     }
 }
 
-std::string TForm::Caption() const { return Widget() ? FromQString(Widget()->windowTitle()) : caption_; }
+std::string TForm::Caption() const { return Widget() ? caption_.Read(Widget()->windowTitle()) : caption_.Bytes(); }
 
 void TForm::SetCaption(const std::string& caption) {
-    caption_ = caption;
-    if (Widget()) Widget()->setWindowTitle(ToQString(caption));
+    const QString shown = caption_.Show(caption);
+    if (Widget()) Widget()->setWindowTitle(shown);
 }
 
 TForm::Margins TForm::margins() const {
@@ -131,8 +131,21 @@ void TForm::SetVisible(bool visible) {
     if (QWidget* w = Widget()) {
         w->setVisible(visible);
         if (visible) {
-            w->raise();
+            if (QGuiApplication::platformName() != QLatin1String("offscreen")) w->raise();
             w->activateWindow();
+            focus_first_control();
+        }
+    }
+}
+
+void TForm::focus_first_control() {
+    // Qt's focus chain is a ring; where it starts on showing is the first control in tab order.
+    if (Widget() && Widget()->focusWidget()) return;
+    for (std::int32_t i = 0; i < ControlCount(); ++i) {
+        auto* control = dynamic_cast<TWinControl*>(Controls(i));
+        if (control && control->TabOrder() == 0) {
+            if (control->Visible() && control->Enabled()) control->SetFocus();
+            return;
         }
     }
 }

@@ -1,6 +1,7 @@
 // Top-level windows and the screen object.
 #pragma once
 #include "vcl/Controls.h"
+#include "vcl/QtText.h"
 
 #include <cstdint>
 #include <memory>
@@ -41,13 +42,14 @@ private:
     friend class FrameWatcher;
     void frame_changed();
     void closed();
+    void focus_first_control();
     struct Margins {
         std::int32_t left = 4, top = 23, right = 4, bottom = 4;
     };
     Margins margins() const;
 
     std::unique_ptr<FrameWatcher> frame_watcher_;
-    std::string caption_;
+    ShownText caption_;
     std::int32_t client_width_ = 0;
     std::int32_t client_height_ = 0;
     bool adjusting_ = false;

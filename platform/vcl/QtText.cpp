@@ -66,6 +66,16 @@ std::string FromQString(const QString& text) {
     return std::string(utf8.constData(), static_cast<std::size_t>(utf8.size()));
 }
 
+QString ShownText::Show(std::string bytes) {
+    bytes_ = std::move(bytes);
+    shown_ = ToQString(bytes_);
+    return shown_;
+}
+
+std::string ShownText::Read(const QString& on_screen) const {
+    return on_screen == shown_ ? bytes_ : FromQString(on_screen);
+}
+
 int QtIndex(std::string_view bytes, std::size_t byte_index) {
     if (byte_index > bytes.size()) byte_index = bytes.size();
     if (!IsValidUtf8(bytes)) return static_cast<int>(byte_index);

@@ -18,6 +18,19 @@ bool IsValidUtf8(std::string_view bytes);
 QString ToQString(std::string_view bytes);
 std::string FromQString(const QString& text);
 
+// The bytes behind one text on screen: while the screen still shows what they made they come back
+// exactly; a text changed on screen (typed by the user) goes back by FromQString.
+class ShownText {
+public:
+    QString Show(std::string bytes);
+    std::string Read(const QString& on_screen) const;
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+    QString shown_;
+};
+
 // Converts a position counted in the bytes of `bytes` into one counted in the QString's units
 // (and back), clipping at the ends; a position inside a UTF-8 sequence counts as its start.
 int QtIndex(std::string_view bytes, std::size_t byte_index);

@@ -1,0 +1,165 @@
+#include "rtl/Exception.h"
+#include "vcl/Application.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Edit.h"
+#include "vcl/Forms.h"
+#include "win32/windows.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+namespace {
+
+using namespace vcl;
+using Clock = std::chrono::steady_clock;
+
+class Guard : public ::testing::Test {
+protected:
+    ScriptedPresenter presenter;
+    PresenterScope scope{presenter};
+};
+
+TEST_F(Guard, AnEscapedExceptionIsShownAndTheProgramGoesOn) {
+    Application.SetTitle("Tamarel");
+    bool after = false;
+    Guarded([] { throw rtl::EInOutError("Cannot open file Std~"); });
+    Guarded([] { throw 42; });
+    Guarded([&] { after = true; });
+    EXPECT_TRUE(after);
+    ASSERT_EQ(presenter.Dialogs().size(), 2u);
+    const auto& shown = presenter.Dialogs()[0];
+    EXPECT_EQ(shown.kind, DialogKind::Exception);
+    EXPECT_EQ(shown.caption, "Tamarel");
+    EXPECT_EQ(shown.text, "Cannot open file Std~");
+    EXPECT_EQ(shown.type, mtError);
+    EXPECT_EQ(shown.buttons, TMsgDlgButtons{mbOK});
+    EXPECT_EQ(presenter.Dialogs()[1].text, "Unknown exception");
+}
+
+TEST_F(Guard, AHandlerThatThrowsFromAQtSignalIsShown) {
+    TForm form(nullptr);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    int calls = 0;
+    edit->OnChange = [&](rtl::TObject* sender) {
+        EXPECT_EQ(sender, edit);
+        ++calls;
+        throw std::runtime_error("typed a bad byte");
+    };
+    edit->LineEdit()->setText(QStringLiteral("x"));  // as typing would
+    edit->LineEdit()->insert(QStringLiteral("y"));
+    EXPECT_EQ(calls, 2);
+    ASSERT_EQ(presenter.Dialogs().size(), 2u);
+    EXPECT_EQ(presenter.Last().text, "typed a bad byte");
+    EXPECT_EQ(edit->Text(), "xy");
+}
+
+struct ThrowingPresenter : ScriptedPresenter {
+    TModalResult ShowMessageDialog(const MessageRequest&) override { throw std::runtime_error("no screen"); }
+};
+
+TEST(GuardWithoutScreen, APresenterThatFailsStillKeepsTheExceptionFromQt) {
+    ThrowingPresenter presenter;
+    PresenterScope scope(presenter);
+    ::testing::internal::CaptureStderr();
+    Guarded([] { throw std::runtime_error("lost"); });
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("lost"), std::string::npos);
+}
+
+struct CountingForm;
+CountingForm* Form1 = nullptr;  // the global the browser's free routines read
+
+struct CountingForm : TForm {
+    explicit CountingForm(TComponent* owner) : TForm(owner) {
+        OnCreate = [this](rtl::TObject*) { seen_self = Form1 == this; };
+    }
+    bool seen_self = false;
+};
+
+TEST(App, CreateFormStoresTheReferenceBeforeOnCreateAndTheFirstIsMain) {
+    Application.CreateForm(Form1);
+    EXPECT_TRUE(Form1->seen_self);
+    EXPECT_EQ(Form1->Owner(), &Application);
+    CountingForm* other = nullptr;
+    Application.CreateForm(other);
+    EXPECT_FALSE(other->seen_self);
+    EXPECT_EQ(Application.MainForm(), Form1);
+    delete Form1;
+    Form1 = nullptr;
+    EXPECT_EQ(Application.MainForm(), nullptr);
+    delete other;
+}
+
+TEST(App, RunEndsWhenTheMainFormCloses) {
+    TForm* form = nullptr;
+    Application.CreateForm(form);
+    QTimer::singleShot(20, [form] {
+        EXPECT_TRUE(form->Widget()->isVisible());  // Run showed it
+        form->Close();
+    });
+    Application.Run();
+    EXPECT_TRUE(Application.Terminated());
+    delete form;
+}
+
+TEST(App, TitleDefaultsToTheProgramName) {
+    TApplication app;
+    EXPECT_EQ(app.Title(), "test_vcl");
+    app.SetTitle("Tamarel");
+    EXPECT_EQ(app.Title(), "Tamarel");
+}
+
+TEST(App, HelpCommandHasNoHelpSystemUnlessOnHelpAnswers) {
+    EXPECT_FALSE(Application.HelpCommand(HELP_CONTEXT, 12));
+    std::int32_t command = 0;
+    std::intptr_t data = 0;
+    Application.OnHelp = [&](std::int32_t c, std::intptr_t d) {
+        command = c;
+        data = d;
+        return true;
+    };
+    EXPECT_TRUE(Application.HelpCommand(HELP_PARTIALKEY, 77));
+    EXPECT_EQ(command, HELP_PARTIALKEY);
+    EXPECT_EQ(data, 77);
+    Application.OnHelp = nullptr;
+}
+
+TEST(App, ProcessMessagesHandlesWhatIsWaiting) {
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    Application.ProcessMessages();
+    EXPECT_TRUE(ran);
+}
+
+TEST(App, WaitForMessagesReturnsWhenAnEventHasBeenHandledOrTheTimeIsUp) {
+    bool ran = false;
+    QTimer::singleShot(20, [&] { ran = true; });
+    const auto start = Clock::now();
+    while (!ran && Clock::now() - start < std::chrono::seconds(20)) Application.WaitForMessages(10000);
+    EXPECT_TRUE(ran);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(9));  // not the whole time-out
+    const auto quiet = Clock::now();
+    Application.WaitForMessages(50);
+    EXPECT_GE(Clock::now() - quiet, std::chrono::milliseconds(45));
+}
+
+TEST(ScreenHooks, Win32ScreenCallsReachQt) {
+    QCursor::setPos(QPoint(123, 45));
+    win32::POINT p;
+    ASSERT_TRUE(win32::GetCursorPos(&p));
+    EXPECT_EQ(p.x, QCursor::pos().x());
+    EXPECT_EQ(p.y, QCursor::pos().y());
+    const win32::HDC dc = win32::CreateCompatibleDC(0);
+    EXPECT_EQ(win32::GetDeviceCaps(dc, win32::BITSPIXEL), QGuiApplication::primaryScreen()->depth());
+    win32::DeleteDC(dc);
+    EXPECT_TRUE(win32::MessageBeep(0xFFFF));
+}
+
+}  // namespace
