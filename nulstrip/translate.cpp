@@ -1,6 +1,7 @@
 #include "translate.h"
 
 #include <bit>
+#include <cstdint>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -31,44 +32,57 @@ Translated translate_scalar(const unsigned char* in, std::size_t n, unsigned cha
 
 #ifdef __SSE2__
 
-Translated translate(const unsigned char* in, std::size_t n, unsigned char* out) {
-  unsigned char* const start = out;
+namespace {
+
+// Bit i set when block[i] is 0, 13, 26 or 10, for the 64 bytes at block.
+std::uint64_t special_bytes(const unsigned char* block) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i cr = _mm_set1_epi8(13);
   const __m128i lf = _mm_set1_epi8(10);
   const __m128i eof = _mm_set1_epi8(26);
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, eof)));
+    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << (16 * i);
+  }
+  return mask;
+}
+
+// Copies 64 bytes whatever the caller needs; the caller advances by the part it wanted.
+void copy64(unsigned char* to, const unsigned char* from) {
+  for (int i = 0; i < 4; ++i)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * i)));
+}
+
+}  // namespace
+
+Translated translate(const unsigned char* in, std::size_t n, unsigned char* out) {
+  unsigned char* const start = out;
   std::size_t pos = 0;
-  // Segments are moved with whole 16-byte loads and stores that may reach up to 16 bytes past
-  // the chunk, so the loop stops 32 bytes short of the end; out's 2 * n covers the stores too.
-  for (; pos + 32 <= n; pos += 16) {
-    const unsigned char* chunk = in + pos;
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk));
-    const __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, eof)));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
-    if (mask == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v);
-      out += 16;
-      continue;
-    }
-    unsigned from = 0;  // first byte of the chunk not yet handled
-    do {
+  // Segments move as whole 64-byte copies that may read and write up to 64 bytes past what they
+  // keep, so the loop stops 128 bytes short of the end; out's 2 * n covers the overshoot.
+  for (; pos + 128 <= n; pos += 64) {
+    const unsigned char* block = in + pos;
+    std::uint64_t mask = special_bytes(block);
+    unsigned from = 0;  // first byte of the block not yet handled
+    while (mask != 0) {
       const unsigned at = static_cast<unsigned>(std::countr_zero(mask));
       mask &= mask - 1;
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + from)));
+      copy64(out, block + from);
       out += at - from;
-      const unsigned char c = chunk[at];
+      const unsigned char c = block[at];
       if (c == 26) return {static_cast<std::size_t>(out - start), true};
       // Line feed or not, write the pair; only a line feed keeps it. Saves an unpredictable branch.
       out[0] = 13;
       out[1] = 10;
       out += c == 10 ? 2 : 0;
       from = at + 1;
-    } while (mask != 0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + from)));
-    out += 16 - from;
+    }
+    copy64(out, block + from);
+    out += 64 - from;
   }
   const Translated tail = translate_scalar(in + pos, n - pos, out);
   return {static_cast<std::size_t>(out - start) + tail.written, tail.ended};
