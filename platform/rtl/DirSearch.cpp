@@ -53,12 +53,14 @@ struct DirSearch::State {
     DIR* dir = nullptr;
     std::string mask;
     bool take_directories = false;
+    bool details = false;
 };
 
-DirSearch::DirSearch(const std::string& pattern, Entries entries) : state_(std::make_unique<State>()) {
+DirSearch::DirSearch(const std::string& pattern, Entries entries, Details details) : state_(std::make_unique<State>()) {
     std::string directory;
     SplitSearchPattern(pattern, directory, state_->mask);
     state_->take_directories = entries == Entries::FilesAndDirectories;
+    state_->details = details == Details::SizeAndMode;
     if (!state_->mask.empty() && directory.find('\0') == std::string::npos) state_->dir = ::opendir(directory.c_str());
 }
 
@@ -73,23 +75,33 @@ bool DirSearch::Next(TSearchRec& record) {
         const char* name = entry->d_name;
         // Hidden names ('.' and '..' among them) and non-matching names cost no system call.
         if (name[0] == '.' || !MatchesMask(name, s.mask)) continue;
+        // The entry's kind from the directory itself when it says; a link, or a file system
+        // that does not say, needs a look at what the name leads to.
+        bool is_directory = false;
+        bool known = true;
         switch (entry->d_type) {
+        case DT_REG:
+            break;
         case DT_DIR:
             if (!s.take_directories) continue;
+            is_directory = true;
             break;
-        case DT_REG: case DT_LNK: case DT_UNKNOWN:
+        case DT_LNK: case DT_UNKNOWN:
+            known = false;
             break;
         default:
-            continue;
+            continue;  // devices, pipes, sockets
         }
         struct stat st {};
-        // Follows a link; a dangling one is passed over.
-        if (::fstatat(::dirfd(s.dir), name, &st, 0) != 0) continue;
-        const bool is_directory = S_ISDIR(st.st_mode);
-        if (is_directory ? !s.take_directories : !S_ISREG(st.st_mode)) continue;
+        if (!known || s.details) {
+            // Follows a link; a dangling one is passed over.
+            if (::fstatat(::dirfd(s.dir), name, &st, 0) != 0) continue;
+            is_directory = S_ISDIR(st.st_mode);
+            if (is_directory ? !s.take_directories : !S_ISREG(st.st_mode)) continue;
+        }
         record.Name = name;
-        record.Size = static_cast<std::int64_t>(st.st_size);
-        record.ReadOnly = (st.st_mode & S_IWUSR) == 0;
+        record.Size = s.details ? static_cast<std::int64_t>(st.st_size) : 0;
+        record.ReadOnly = s.details && (st.st_mode & S_IWUSR) == 0;
         record.Directory = is_directory;
         return true;
     }

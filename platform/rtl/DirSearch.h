@@ -10,19 +10,22 @@
 namespace rtl {
 
 struct TSearchRec {
-    std::string Name;     // the file name without a path, spelled as stored
-    std::int64_t Size = 0;
-    bool ReadOnly = false;   // the owner may not write it
+    std::string Name;        // the file name without a path, spelled as stored
+    std::int64_t Size = 0;   // } filled only by a search asked for Details::SizeAndMode
+    bool ReadOnly = false;   // } (the owner may not write it)
     bool Directory = false;  // only reported by a search that takes directories
 };
 
 class DirSearch {
 public:
     enum class Entries { Files, FilesAndDirectories };
+    // Size and mode cost a look at each entry found; a search for names alone mostly needs
+    // none, so that a directory of 100,000 entries lists quickly.
+    enum class Details { Names, SizeAndMode };
 
     // `pattern` is a file pattern that may carry a directory part ("dir/*.exe" or "*.exe").
     // A search for files passes over directories; the Win32 layer asks for both.
-    explicit DirSearch(const std::string& pattern, Entries entries = Entries::Files);
+    explicit DirSearch(const std::string& pattern, Entries entries = Entries::Files, Details details = Details::Names);
     ~DirSearch();
     DirSearch(const DirSearch&) = delete;
     DirSearch& operator=(const DirSearch&) = delete;

@@ -3,8 +3,10 @@
 #include "rtl/Exception.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +75,21 @@ struct Descriptor {
     }
 };
 
+// A large text is cheaper to fill in huge pages: faulting in many small pages dominates the
+// whole load otherwise. Only a hint; the memory belongs to the string either way.
+void prepare_large(std::string& content, std::size_t size) {
+    constexpr std::size_t large = std::size_t{8} << 20;
+    if (size < large) return;
+    content.reserve(size);
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(content.data());
+    const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
+    const std::uintptr_t last = (begin + content.capacity()) & ~(huge - 1);
+    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
 }  // namespace
 
 std::string LoadFile(const std::string& name) {
@@ -86,7 +103,9 @@ std::string LoadFile(const std::string& name) {
     std::size_t expected = 0;
     if (::fstat(file.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         expected = static_cast<std::size_t>(st.st_size);
-    std::string content(expected + 1, '\0');
+    std::string content;
+    prepare_large(content, expected + 1);
+    content.resize(expected + 1);
     std::size_t used = 0;
     for (;;) {
         if (used == content.size()) content.resize(content.size() * 2 + 65536);

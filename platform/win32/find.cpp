@@ -74,7 +74,8 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
     rtl::SplitSearchPattern(text, directory, mask);
     if (!rtl::HasWildcards(mask)) return find_one(text, data);
 
-    auto search = std::make_unique<rtl::DirSearch>(text, rtl::DirSearch::Entries::FilesAndDirectories);
+    auto search = std::make_unique<rtl::DirSearch>(text, rtl::DirSearch::Entries::FilesAndDirectories,
+                                                  rtl::DirSearch::Details::SizeAndMode);
     rtl::TSearchRec record;
     if (!search->Next(record)) return INVALID_HANDLE_VALUE;
     fill(*data, record);

@@ -19,9 +19,10 @@ using testing_support::TempDir;
 using testing_support::WriteBytes;
 
 std::map<std::string, rtl::TSearchRec> search(const std::string& pattern,
-                                              rtl::DirSearch::Entries entries = rtl::DirSearch::Entries::Files) {
+                                              rtl::DirSearch::Entries entries = rtl::DirSearch::Entries::Files,
+                                              rtl::DirSearch::Details details = rtl::DirSearch::Details::Names) {
     std::map<std::string, rtl::TSearchRec> found;
-    rtl::DirSearch s(pattern, entries);
+    rtl::DirSearch s(pattern, entries, details);
     rtl::TSearchRec record;
     while (s.Next(record)) EXPECT_TRUE(found.emplace(record.Name, record).second) << "twice: " << record.Name;
     EXPECT_FALSE(s.Next(record));  // stays finished
@@ -56,8 +57,10 @@ protected:
 };
 
 TEST_F(ExampleDir, FindsOrdinaryFilesIgnoringCase) {
-    const auto found = search(dir / "*.exe");
-    EXPECT_EQ(names(found), (std::vector<std::string>{"MiXeD.ExE", "Zeta.EXE", "alpha.exe", "link.exe", "readonly.exe"}));
+    const std::vector<std::string> expected = {"MiXeD.ExE", "Zeta.EXE", "alpha.exe", "link.exe", "readonly.exe"};
+    EXPECT_EQ(names(search(dir / "*.exe")), expected);
+    const auto found = search(dir / "*.exe", rtl::DirSearch::Entries::Files, rtl::DirSearch::Details::SizeAndMode);
+    EXPECT_EQ(names(found), expected);
     EXPECT_EQ(found.at("alpha.exe").Size, 5);
     EXPECT_EQ(found.at("link.exe").Size, 5);  // the file it points to
     EXPECT_TRUE(found.at("readonly.exe").ReadOnly);
@@ -77,12 +80,14 @@ TEST_F(ExampleDir, SearchesTheCurrentDirectoryWithoutADirectoryPart) {
 }
 
 TEST_F(ExampleDir, TakesDirectoriesWhenAsked) {
-    const auto found = search(dir / "*.exe", rtl::DirSearch::Entries::FilesAndDirectories);
-    EXPECT_EQ(names(found), (std::vector<std::string>{"MiXeD.ExE", "Zeta.EXE", "alpha.exe", "demo.exe", "dirlink.exe",
-                                                      "link.exe", "readonly.exe"}));
-    EXPECT_TRUE(found.at("demo.exe").Directory);
-    EXPECT_TRUE(found.at("dirlink.exe").Directory);
-    EXPECT_FALSE(found.at("link.exe").Directory);
+    for (const auto details : {rtl::DirSearch::Details::Names, rtl::DirSearch::Details::SizeAndMode}) {
+        const auto found = search(dir / "*.exe", rtl::DirSearch::Entries::FilesAndDirectories, details);
+        EXPECT_EQ(names(found), (std::vector<std::string>{"MiXeD.ExE", "Zeta.EXE", "alpha.exe", "demo.exe", "dirlink.exe",
+                                                          "link.exe", "readonly.exe"}));
+        EXPECT_TRUE(found.at("demo.exe").Directory);
+        EXPECT_TRUE(found.at("dirlink.exe").Directory);
+        EXPECT_FALSE(found.at("link.exe").Directory);
+    }
 }
 
 TEST_F(ExampleDir, UsesTheWindowsConventionsDirectoryPart) {

@@ -89,6 +89,11 @@ TEST(LoadFile, LoadsEveryByte) {
     EXPECT_EQ(rtl::LoadFile(temp / "bytes"), all);
     WriteBytes(temp / "empty", "");
     EXPECT_EQ(rtl::LoadFile(temp / "empty"), "");
+    // Large enough to be loaded in huge pages.
+    std::string large;
+    for (int k = 0; large.size() < (std::size_t{9} << 20) + 7; ++k) large += std::to_string(k) + '\n';
+    WriteBytes(temp / "large", large);
+    EXPECT_TRUE(rtl::LoadFile(temp / "large") == large);
 }
 
 TEST(LoadFile, ReadsFilesThatReportNoSize) {
