@@ -21,7 +21,7 @@ public:
 
     // Raise EStringListError for an index outside 0 .. Count() - 1.
     const std::string& Strings(std::int32_t index) const;
-    void PutString(std::int32_t index, std::string text);
+    void PutString(std::int32_t index, std::string text);  // EStringListError while Sorted
     TObject* Objects(std::int32_t index) const;
     void PutObject(std::int32_t index, TObject* object);
 

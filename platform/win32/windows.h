@@ -26,7 +26,10 @@ DWORD GetModuleFileNameA(void* module, char* buffer, DWORD size);
 DWORD GetCurrentDirectoryA(DWORD size, char* buffer);
 BOOL SetCurrentDirectoryA(const char* path);
 
-// Directory search: wildcards match, case ignored; hidden entries (a leading '.') are passed over.
+// Directory search: wildcards match, case of a to z ignored; hidden entries (a leading '.') are
+// passed over; directories are reported with FILE_ATTRIBUTE_DIRECTORY. A name without wildcards
+// names one entry, looked up as spelled (hidden or not). Under the Windows convention '\' in the
+// pattern reaches this host's files as '/'.
 constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x01;
 constexpr DWORD FILE_ATTRIBUTE_HIDDEN = 0x02;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
@@ -67,8 +70,12 @@ BOOL GetVersionExA(OSVERSIONINFOA* info);
 // a negative value makes the query fail).
 void SetReportedMajorVersion(int major);
 
-// Named mutexes across processes: recursive ownership; a process that dies holding one leaves
-// it abandoned, and the next waiter owns it.
+// Named mutexes across processes: recursive ownership by a thread; a thread or process that ends
+// holding one leaves it abandoned, and the next waiter owns it (WAIT_ABANDONED). A null or empty
+// name makes a mutex of this process alone. A name the system refuses (a '\' other than after a
+// "Global" or "Local" prefix, more than 260 characters) gives the handle 0, on which a wait
+// fails. Lock files live in $TAMAREL_MUTEX_DIR, else $XDG_RUNTIME_DIR/tamarel-mutex, else
+// /tmp/tamarel-mutex-<uid>.
 constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
 constexpr DWORD WAIT_ABANDONED = 0x00000080;
 constexpr DWORD WAIT_TIMEOUT = 0x00000102;
