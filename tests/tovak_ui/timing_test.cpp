@@ -161,18 +161,19 @@ TEST(Mutoid, OwnedByThisThreadItIsFreeHeldByAnotherItIsTaken) {
     EXPECT_FALSE(fresh);
 }
 
-// The child half of the two-process test: take the mutex, say so, hold it until told to end.
-TEST(Mutoid, ChildHoldsTheMutex) {
+// The child half of the two-process test, run before any test when the test program is started
+// as the child: take the mutex, say so, hold it until told to end, then end without releasing it.
+[[maybe_unused]] const bool mutoid_child = [] {
     const char* name = std::getenv("TOVAK_MUTOID_CHILD");
-    if (!name) GTEST_SKIP() << "runs only as the child of Mutoid.AnotherProcessHoldsItUntilItEnds";
+    if (!name) return false;
     const bool held = Tovak::mutoid(name);
     std::printf("%s\n", held ? "busy" : "owned");
     std::fflush(stdout);
     char c;
     while (read(STDIN_FILENO, &c, 1) > 0) {
     }
-    std::_Exit(0);  // ends holding the mutex: it is abandoned
-}
+    std::_Exit(0);
+}();
 
 TEST(Mutoid, AnotherProcessHoldsItUntilItEnds) {
     const std::string name = fresh_mutex_name("process");
@@ -184,12 +185,12 @@ TEST(Mutoid, AnotherProcessHoldsItUntilItEnds) {
     posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
     for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) posix_spawn_file_actions_addclose(&actions, fd);
-    std::vector<std::string> env_text = {"TOVAK_MUTOID_CHILD=" + name, "QT_QPA_PLATFORM=offscreen"};
+    std::vector<std::string> env_text = {"TOVAK_MUTOID_CHILD=" + name};
     std::vector<char*> env;
     for (auto& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
-    std::string self = "/proc/self/exe", filter = "--gtest_filter=Mutoid.ChildHoldsTheMutex";
-    char* argv[] = {self.data(), filter.data(), nullptr};
+    std::string self = "/proc/self/exe";
+    char* argv[] = {self.data(), nullptr};
     pid_t child = 0;
     ASSERT_EQ(posix_spawn(&child, self.c_str(), &actions, nullptr, argv, env.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -199,11 +200,7 @@ TEST(Mutoid, AnotherProcessHoldsItUntilItEnds) {
     std::string said;
     char c;
     while (read(from_child[0], &c, 1) == 1 && c != '\n') said += c;
-    // The child prints gtest's banner first; its answer is the last line it wrote.
-    while (said.find("owned") == std::string::npos && said.find("busy") == std::string::npos &&
-           read(from_child[0], &c, 1) == 1)
-        said += c;
-    EXPECT_NE(said.find("owned"), std::string::npos) << said;
+    EXPECT_EQ(said, "owned");
     std::thread([&] { EXPECT_TRUE(Tovak::mutoid(name)); }).join();  // held by the child
     close(to_child[1]);  // the child ends
     int status = 0;
