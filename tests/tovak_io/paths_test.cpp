@@ -151,34 +151,37 @@ TEST(WyxGetEnv, ReadsTheWholeValueAndGivesEmptyForAnUnsetVariable) {
 TEST(Pathlist, CurrentDirectoryFirstThenEveryNonEmptyPathEntryUnquotedAndSlashed) {
     struct Case {
         std::optional<std::string> path;
-        std::vector<std::string> windows;
-        std::vector<std::string> posix;
+        std::vector<std::string> expected;
     };
-    const std::vector<Case> cases{
-        {"C:\\bin;;\"C:\\Program Files\\x\"", {".\\", "C:\\bin\\", "C:\\Program Files\\x\\"}, {"./", "C:\\bin;;\"C:\\Program Files\\x/"}},
-        {std::nullopt, {".\\"}, {"./"}},
-        {"", {".\\"}, {"./"}},
-        {"C:\\a;C:\\a", {".\\", "C:\\a\\", "C:\\a\\"}, {"./", "C:\\a;C:\\a/"}},
-        {";C:\\a\\;", {".\\", "C:\\a\\"}, {"./", ";C:\\a\\;/"}},
+    const std::vector<Case> windows{
+        {"C:\\bin;;\"C:\\Program Files\\x\"", {".\\", "C:\\bin\\", "C:\\Program Files\\x\\"}},
+        {std::nullopt, {".\\"}},
+        {"", {".\\"}},
+        {"C:\\a;C:\\a", {".\\", "C:\\a\\", "C:\\a\\"}},
+        {";C:\\a\\;", {".\\", "C:\\a\\"}},
         // Blanks stay, and a separator inside quotes still separates.
-        {" C:\\a ;\"C:\\b;c\"", {".\\", " C:\\a \\", "C:\\b\\", "c\\"}, {"./", " C:\\a ;\"C:\\b;c/"}},
-        {"/usr/bin::/bin/:/", {".\\", "/usr/bin::/bin/:/\\"}, {"./", "/usr/bin/", "/bin/", "/"}},
-        {"\"/opt/my tools\":/bin", {".\\", "/opt/my tools\":/bin\\"}, {"./", "/opt/my tools/", "/bin/"}},
+        {" C:\\a ;\"C:\\b;c\"", {".\\", " C:\\a \\", "C:\\b\\", "c\\"}},
+    };
+    const std::vector<Case> posix{
+        {"/usr/bin::/bin/:/", {"./", "/usr/bin/", "/bin/", "/"}},
+        {"\"/opt/my tools\":/bin", {"./", "/opt/my tools/", "/bin/"}},
+        {std::nullopt, {"./"}},
+        {":", {"./"}},
+        {"/a:/a", {"./", "/a/", "/a/"}},
+        {"C:\\bin;D:\\x", {"./", "C/", "\\bin;D/", "\\x/"}},
     };
     SavedEnv path("PATH");
-    for (const Case& c : cases) {
-        if (c.path)
-            path.set(*c.path);
-        else
-            path.unset();
-        {
-            ConventionScope scope(PathConvention::Windows);
-            EXPECT_EQ(items(*Tovak::pathlist()), c.windows) << "Windows, PATH " << c.path.value_or("unset");
+    for (const auto& [convention, cases] : {std::pair{PathConvention::Windows, windows}, std::pair{PathConvention::Posix, posix}}) {
+        ConventionScope scope(convention);
+        for (const Case& c : cases) {
+            if (c.path)
+                path.set(*c.path);
+            else
+                path.unset();
+            const auto list = Tovak::pathlist();
+            EXPECT_EQ(items(*list), c.expected) << "PATH " << c.path.value_or("unset");
+            EXPECT_FALSE(list->Sorted());
         }
-        ConventionScope scope(PathConvention::Posix);
-        const auto list = Tovak::pathlist();
-        EXPECT_EQ(items(*list), c.posix) << "POSIX, PATH " << c.path.value_or("unset");
-        EXPECT_FALSE(list->Sorted());
     }
 }
 

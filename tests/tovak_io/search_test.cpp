@@ -1,5 +1,6 @@
-// The program search: the order of its candidates under the Windows convention, and real
-// searches through temporary directories along PATH under the host's POSIX convention.
+// The program search: real searches through temporary directories along PATH under both
+// conventions (the Windows one reaches real files, its backslashes taken as '/'), and the
+// order of the candidates for the literal drive-letter names that cannot exist here.
 #include "Tovak/Tovak.h"
 #include "Tovak/paths_internal.h"
 
@@ -24,7 +25,7 @@ public:
     ~ReportedVersion() { win32::SetReportedMajorVersion(0); }
 };
 
-// Windows file names cannot be made on this host, so the Windows order is checked on the
+// Drive-letter directories cannot be made on this host, so their order is checked on the
 // candidate list that x_in_path walks.
 TEST(ProgramCandidates, DirectoryOrderOuterExtensionOrderInnerUnderWindows) {
     ConventionScope windows(PathConvention::Windows);
@@ -86,7 +87,10 @@ protected:
     }
     void set_path(const std::vector<std::string>& directories) const {
         std::string value;
-        for (std::size_t i = 0; i < directories.size(); ++i) value += (i ? ":" : "") + directories[i];
+        for (std::size_t i = 0; i < directories.size(); ++i) {
+            if (i) value += rtl::PathListSeparator();
+            value += directories[i];
+        }
         path_.set(value);
     }
 
@@ -182,6 +186,70 @@ TEST_F(ProgramSearch, CheckpathIsFalseOnlyForBatchExtensions) {
         {"x.CmD", false},        {"prog.cmd", false},  {"tool", true},      {"tool.exe", true},
         {"missing", true},       {"plain", true},      {"a.bat.txt", true}, {"a.batch", true},
     };
+    for (const Case& c : cases) EXPECT_EQ(Tovak::checkpath(c.name, false), c.runnable) << c.name;
+}
+
+// Under the Windows convention names join with backslashes, which this host takes as '/'.
+class WindowsProgramSearch : public ProgramSearch {
+protected:
+    std::string windows_dir(const std::string& name) const { return dir(name) + "\\"; }
+
+    rtl::ConventionScope windows_{rtl::PathConvention::Windows};
+    ReportedVersion version_{5};
+};
+
+TEST_F(WindowsProgramSearch, DirectoryOrderBeatsExtensionOrder) {
+    make("cwd", "tool.bat");
+    make("bin", "tool.exe");
+    set_path({dir("bin")});
+    EXPECT_EQ(Tovak::x_in_path("tool", false), ".\\tool.bat");
+}
+
+TEST_F(WindowsProgramSearch, ExtensionsComeInTheOrderComExeBatCmd) {
+    const std::vector<std::string> order{".com", ".exe", ".bat", ".cmd"};
+    set_path({dir("bin")});
+    for (const std::string& extension : order) make("bin", "tool" + extension);
+    // Remove the winner each time: the next extension in the order takes its place.
+    for (const std::string& extension : order) {
+        EXPECT_EQ(Tovak::x_in_path("tool", false), windows_dir("bin") + "tool" + extension);
+        fs::remove(root_.path() / "bin" / ("tool" + extension));
+    }
+    EXPECT_EQ(Tovak::x_in_path("tool", false), "tool");
+}
+
+TEST_F(WindowsProgramSearch, CmdCountsOnlyOnSystemsOfMajorVersion5OrLater) {
+    make("bin", "tool.cmd");
+    set_path({dir("bin")});
+    EXPECT_EQ(Tovak::x_in_path("tool", false), windows_dir("bin") + "tool.cmd");
+    ReportedVersion nt4(4);
+    EXPECT_EQ(Tovak::x_in_path("tool", false), "tool");
+}
+
+TEST_F(WindowsProgramSearch, ANameWithAnExtensionIsTriedOnlyWithIt) {
+    make("bin", "tool.old.exe");
+    set_path({dir("bin")});
+    EXPECT_EQ(Tovak::x_in_path("tool.old", false), "tool.old");
+    make("bin", "tool.old");
+    EXPECT_EQ(Tovak::x_in_path("tool.old", false), windows_dir("bin") + "tool.old");
+}
+
+TEST_F(WindowsProgramSearch, AFoundNameWithABlankIsQuotedAnExistingFullNameIsNot) {
+    make("my tools", "tool.exe");
+    set_path({dir("my tools")});
+    const std::string found = windows_dir("my tools") + "tool.exe";
+    EXPECT_EQ(Tovak::x_in_path("tool", false), "\"" + found + "\"");
+    EXPECT_EQ(Tovak::x_in_path(found, false), found);
+}
+
+TEST_F(WindowsProgramSearch, CheckpathSeesTheExtensionOfTheFoundName) {
+    make("my tools", "run.bat");
+    make("bin", "tool.exe");
+    set_path({dir("bin"), dir("my tools")});
+    struct Case {
+        std::string name;
+        bool runnable;
+    };
+    const std::vector<Case> cases{{"run", false}, {"tool", true}, {"run.BAT", false}, {"missing", true}};
     for (const Case& c : cases) EXPECT_EQ(Tovak::checkpath(c.name, false), c.runnable) << c.name;
 }
 
