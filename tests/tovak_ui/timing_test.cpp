@@ -91,8 +91,12 @@ TEST_F(FakeTicks, TestsCompareTheWrappedElapsedTimeWithTheInterval) {
 }
 
 TEST_F(FakeTicks, LongWaitsAreCutToTenSeconds) {
-    // Ten seconds pass at once: a wait capped at 10000 ms ends on its first test.
-    Tovak::detail::SetTickSource([this] { return reads++ == 0 ? now : now + 10000; });
+    // Ten seconds pass at once: a wait capped at 10000 ms ends on its first test (an uncapped
+    // one would read the clock again and find thirty seconds gone).
+    Tovak::detail::SetTickSource([this] {
+        const int read = reads++;
+        return now + (read == 0 ? 0 : read == 1 ? 10000 : 30000);
+    });
     Tovak::mswait(25000);
     EXPECT_EQ(reads, 2);
 }
