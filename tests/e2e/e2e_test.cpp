@@ -1,0 +1,290 @@
+// Starts the built browser on a virtual X server in a program folder of its own, picks an example
+// with real key presses, and compares what the memo shows with the capture file.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::optional<fs::path> find_program(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::string list = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        const fs::path candidate = fs::path(list.substr(start, end - start)) / name;
+        if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::string read_file(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::mutex children_mutex;
+std::vector<pid_t> live_children;
+
+// A child process that is ended (politely, then not) when this goes out of scope.
+class Child {
+public:
+    Child(const std::vector<std::string>& args, const std::vector<std::string>& env_changes, const fs::path& cwd) {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        for (const std::string& change : env_changes) {
+            const std::string key = change.substr(0, change.find('=') + 1);
+            std::erase_if(env, [&](const std::string& e) { return e.rfind(key, 0) == 0; });
+            env.push_back(change);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        std::lock_guard lock(children_mutex);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        if (pid_ > 0) live_children.push_back(pid_);
+    }
+    ~Child() { stop(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) forget();
+        return pid_ > 0;
+    }
+    void stop() {
+        if (!running()) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 50; ++i) {
+            if (!running()) return forget();
+            std::this_thread::sleep_for(100ms);
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        forget();
+    }
+
+private:
+    void forget() {
+        std::lock_guard lock(children_mutex);
+        std::erase(live_children, pid_);
+        pid_ = -1;
+    }
+
+    pid_t pid_ = -1;
+};
+
+// Ends the test, and the processes it started, should anything hang: this runs in CI.
+class Watchdog {
+public:
+    explicit Watchdog(std::chrono::seconds limit)
+        : thread_([this, limit] {
+              std::unique_lock lock(mutex_);
+              if (done_cv_.wait_for(lock, limit, [this] { return done_; })) return;
+              std::lock_guard children(children_mutex);
+              for (pid_t pid : live_children) ::kill(pid, SIGKILL);
+              std::fprintf(stderr, "end-to-end test: no result within %lld s, stopped\n",
+                           static_cast<long long>(limit.count()));
+              std::_Exit(1);
+          }) {}
+    ~Watchdog() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        done_cv_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_cv_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// Runs a shell command line with a time limit and returns its standard output.
+std::string output_of(const std::string& command, int* status = nullptr) {
+    std::string out;
+    FILE* pipe = ::popen(("timeout 20 " + command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buffer{};
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) out.append(buffer.data(), n);
+    const int rc = ::pclose(pipe);
+    if (status) *status = rc;
+    return out;
+}
+
+void xdotool(const std::string& args) {
+    int status = 0;
+    output_of("xdotool " + args, &status);
+    ASSERT_EQ(status, 0) << "xdotool " << args;
+}
+
+template <typename Ready>
+bool wait_for(Ready ready, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(100ms);
+    }
+    return ready();
+}
+
+std::string without_final_line_breaks(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "tamarel-e2e-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+TEST(EndToEnd, PickingAnExampleWithTheKeyboardShowsItsFilteredOutput) {
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (!find_program(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
+    const Watchdog watchdog(150s);
+
+    // The program folder: the browser lists and runs what lies beside its own program file, which
+    // it learns from the system, so it is a copy and not a link.
+    TempDir program_folder;
+    TempDir start_folder;
+    const fs::path bin = TAMAREL_BIN_DIR;
+    fs::copy_file(bin / "Tamarel", program_folder.path() / "Tamarel");
+    fs::create_symlink(bin / "nulstrip", program_folder.path() / "nulstrip");
+    for (const char* example : {"accumulate", "algo_sort", "nul_chars", "set_algebra"}) {
+        fs::copy_file(bin / (std::string(example) + ".exe"), program_folder.path() / (std::string(example) + ".exe"));
+        fs::copy_file(bin / (std::string(example) + ".cpp"), program_folder.path() / (std::string(example) + ".cpp"));
+    }
+
+    // A free display number: the X server refuses one that is taken.
+    std::optional<Child> xserver;
+    std::string display;
+    for (int n = 90 + ::getpid() % 50, tries = 0; tries < 20 && display.empty(); ++n, ++tries) {
+        if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        const std::string name = ":" + std::to_string(n);
+        xserver.emplace(std::vector<std::string>{find_program("Xvfb")->string(), name, "-screen", "0", "1024x768x24",
+                                                 "-nolisten", "tcp"},
+                        std::vector<std::string>{}, start_folder.path());
+        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (wait_for([&] { return fs::exists(socket) || !xserver->running(); }, 10s) && xserver->running())
+            display = name;
+        else
+            xserver.reset();
+    }
+    ASSERT_FALSE(display.empty()) << "no X server could be started";
+    ::setenv("DISPLAY", display.c_str(), 1);
+
+    Child browser({(program_folder.path() / "Tamarel").string()},
+                  {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, start_folder.path());
+
+    std::string window;
+    ASSERT_TRUE(wait_for(
+        [&] {
+            const std::string found = output_of("xdotool search --onlyvisible --name '^wyx hack of morla1'");
+            window = found.substr(0, found.find('\n'));
+            return !window.empty();
+        },
+        30s))
+        << "the browser's window did not appear";
+
+    const std::string title = without_final_line_breaks(output_of("xdotool getwindowname " + window));
+    EXPECT_EQ(title.rfind("wyx hack of morla1.*       ", 0), 0u) << title;
+
+    std::smatch size;
+    const std::string geometry = output_of("xdotool getwindowgeometry " + window);
+    ASSERT_TRUE(std::regex_search(geometry, size, std::regex("Geometry: (\\d+)x(\\d+)"))) << geometry;
+    const int width = std::stoi(size[1]);
+
+    // Into the selector's text field (anchored to the window's right edge), open its list, two
+    // entries down, Enter: nul_chars.exe, the third of the sorted list.
+    xdotool("mousemove --window " + window + " " + std::to_string(width - 66) + " 31 click 1");
+    xdotool("key F4");
+    std::this_thread::sleep_for(300ms);
+    xdotool("key Down Down Return");
+
+    const fs::path capture = program_folder.path() / "Std~";
+    ASSERT_TRUE(wait_for([&] { return fs::exists(capture) && fs::file_size(capture) > 0; }, 30s))
+        << "the example's output was not captured in the program folder";
+    EXPECT_FALSE(fs::exists(start_folder.path() / "Std~"));
+    const std::string captured = read_file(capture);
+    EXPECT_EQ(captured.find('\0'), std::string::npos) << "the filter drops zero bytes";
+    EXPECT_NE(captured.find("streamed as char: []\r\n"), std::string::npos) << captured;
+
+    // What the memo shows, through the clipboard: select all of it and copy.
+    xdotool("mousemove --window " + window + " 100 150 click 1");
+    xdotool("key ctrl+a ctrl+c");
+    std::string shown;
+    wait_for(
+        [&] {
+            shown = output_of(std::string("env QT_QPA_PLATFORM=xcb ") + E2E_CLIPBOARD_READER);
+            return !shown.empty();
+        },
+        20s);
+    std::string expected = captured;
+    for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.replace(at, 2, "\n");
+    EXPECT_EQ(without_final_line_breaks(shown), without_final_line_breaks(expected));
+
+    // A picture of the window with the output, for the build and, on request, the README.
+    if (find_program("import")) {
+        xdotool("mousemove --window " + window + " 100 150 click 1");
+        xdotool("key ctrl+Home");
+        std::this_thread::sleep_for(500ms);
+        const fs::path picture = fs::path(TAMAREL_BUILD_DIR) / "e2e-screenshot.png";
+        output_of("import -window " + window + " " + picture.string());
+        EXPECT_TRUE(fs::exists(picture));
+        if (std::getenv("TAMAREL_UPDATE_SCREENSHOT") != nullptr) {
+            fs::create_directories(fs::path(TAMAREL_SOURCE_DIR) / "docs");
+            fs::copy_file(picture, fs::path(TAMAREL_SOURCE_DIR) / "docs" / "screenshot.png",
+                          fs::copy_options::overwrite_existing);
+        }
+    }
+    EXPECT_TRUE(browser.running()) << "the browser ended by itself";
+}
+
+}  // namespace
