@@ -1,6 +1,5 @@
 #include "browser_fixture.h"
 
-#include "vcl/Application.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -54,7 +53,6 @@ vcl::TModalResult RecordingPresenter::ShowMessageDialog(const vcl::MessageReques
 }
 
 void BrowserTest::SetUp() {
-    vcl::Application.Initialize();
     scope_.emplace(presenter);
     saved_cwd_ = fs::current_path();
     if (const char* comspec = std::getenv("COMSPEC")) saved_comspec_ = comspec;

@@ -3,7 +3,6 @@
 
 #include "rtl/Exception.h"
 #include "rtl/StringList.h"
-#include "vcl/Application.h"
 #include "vcl/Button.h"
 #include "vcl/CheckBox.h"
 #include "vcl/ComboBox.h"
@@ -30,7 +29,6 @@ namespace {
 class ControlsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        vcl::Application.Initialize();
         form = std::make_unique<vcl::TForm>(nullptr);
         form->SetBounds(0, 0, 400, 300);
         form->Show();
