@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace vcl {
 
@@ -70,10 +71,21 @@ bool exiting = false;
 
 TApplication::TApplication() : TComponent(nullptr) {}
 
+namespace {
+// What is still alive when the program's statics go. Qt's own statics may be gone already, so
+// neither the forms nor the QApplication can be freed then; the process's end reclaims them.
+std::vector<TComponent*>* forms_left_at_exit = nullptr;
+QApplication* qapp_left_at_exit = nullptr;
+}  // namespace
+
 TApplication::~TApplication() {
     exiting = true;
+    if (QCoreApplication::instance()) {
+        forms_left_at_exit = new std::vector<TComponent*>(ReleaseComponents());
+        qapp_left_at_exit = own_qapp_.release();
+        return;
+    }
     shutdown();
-    own_qapp_.reset();
 }
 
 void TApplication::Initialize() {

@@ -6,6 +6,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <utility>
 
 namespace vcl {
 
@@ -39,6 +40,11 @@ void TComponent::DestroyComponents() {
         c->owner_ = nullptr;
         delete c;
     }
+}
+
+std::vector<TComponent*> TComponent::ReleaseComponents() {
+    for (TComponent* c : components_) c->owner_ = nullptr;
+    return std::exchange(components_, {});
 }
 
 // ---- TControl ----

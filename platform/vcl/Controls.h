@@ -47,6 +47,8 @@ public:
 protected:
     // Frees the owned components, last created first. Safe to call more than once.
     void DestroyComponents();
+    // Gives up the owned components without freeing them.
+    std::vector<TComponent*> ReleaseComponents();
 
 private:
     TComponent* owner_;
