@@ -10,28 +10,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <cstring>
 #include <string>
 
 namespace vcl {
 
 namespace {
-
-// CR LF and a lone CR become LF; nothing else changes.
-std::string unify_line_breaks(std::string text) {
-    if (std::memchr(text.data(), '\r', text.size()) == nullptr) return text;
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\r') {
-            out.push_back(text[i]);
-            continue;
-        }
-        out.push_back('\n');
-        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    }
-    return out;
-}
 
 [[noreturn]] void index_error(std::int32_t index) {
     throw rtl::EStringListError("List index out of bounds (" + std::to_string(index) + ")");
@@ -75,11 +58,7 @@ std::int32_t TMemoLines::Add(const std::string& text) {
 
 void TMemoLines::Clear() { memo_.TextEdit()->clear(); }
 
-void TMemoLines::LoadFromFile(const std::string& name) {
-    std::string text = unify_line_breaks(rtl::LoadFile(name));
-    if (!text.empty() && text.back() != '\n') text.push_back('\n');
-    memo_.show_text(text);
-}
+void TMemoLines::LoadFromFile(const std::string& name) { memo_.show_text(rtl::LoadFile(name)); }
 
 // ---- memo ----
 
@@ -109,9 +88,17 @@ std::string TMemo::Text() const {
     return text;
 }
 
-void TMemo::SetText(const std::string& text) { show_text(unify_line_breaks(text)); }
+void TMemo::SetText(const std::string& text) { show_text(text); }
 
-void TMemo::show_text(const std::string& text) { TextEdit()->setPlainText(ToQString(text)); }
+void TMemo::show_text(const std::string& bytes) {
+    // As ToQString decides, with one pass over the bytes in the usual case: Qt marks every
+    // malformed sequence with U+FFFD, and only then is a closer look needed.
+    const auto size = static_cast<qsizetype>(bytes.size());
+    QString text = QString::fromUtf8(bytes.data(), size);
+    if (text.contains(QChar::ReplacementCharacter) && !IsValidUtf8(bytes)) text = QString::fromLatin1(bytes.data(), size);
+    // The document takes CR LF, a lone LF and a lone CR alike as the end of a line.
+    TextEdit()->setPlainText(text);
+}
 
 void TMemo::SetReadOnly(bool read_only) {
     read_only_ = read_only;

@@ -59,8 +59,8 @@ public:
 
 private:
     friend class TMemoLines;
-    // Shows `text`, whose lines already end in '\n', in one go.
-    void show_text(const std::string& text);
+    // Shows the bytes in one go.
+    void show_text(const std::string& bytes);
 
     TMemoLines lines_;
     bool read_only_ = false;
