@@ -79,6 +79,11 @@ QApplication* qapp_left_at_exit = nullptr;
 }  // namespace
 
 TApplication::~TApplication() {
+    if (this != &Application) {
+        shutdown();
+        own_qapp_.reset();
+        return;
+    }
     exiting = true;
     if (QCoreApplication::instance()) {
         forms_left_at_exit = new std::vector<TComponent*>(ReleaseComponents());

@@ -116,7 +116,7 @@ QMessageBox::StandardButton standard_button(TMsgDlgBtn button) {
     case mbAbort: return QMessageBox::Abort;
     case mbRetry: return QMessageBox::Retry;
     case mbIgnore: return QMessageBox::Ignore;
-    case mbAll: return QMessageBox::YesToAll;
+    case mbAll: return QMessageBox::NoButton;  // no standard button: added as a plain one
     case mbNoToAll: return QMessageBox::NoToAll;
     case mbYesToAll: return QMessageBox::YesToAll;
     case mbHelp: return QMessageBox::Help;
@@ -140,7 +140,6 @@ QMessageBox::Icon icon(TMsgDlgType type) {
 TModalResult QtPresenter::ShowMessageDialog(const MessageRequest& request) {
     QMessageBox box(icon(request.type), ToQString(request.caption), ToQString(request.text), QMessageBox::NoButton,
                     QApplication::activeWindow());
-    // mbAll has no standard button of its own: it gets a plain one.
     std::vector<std::pair<QAbstractButton*, TModalResult>> results;
     for (TMsgDlgBtn b : all_buttons) {
         if (!request.buttons.Contains(b)) continue;
