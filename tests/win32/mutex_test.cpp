@@ -43,9 +43,9 @@ void wait_for_end_of_input() {
 // release: take it, say so, and release it when the input ends
 // wait:    wait for it as long as it takes, say so, release it
 // probe:   try it once without waiting and say what came back
-int child_main(const std::string& spec) {
-    const std::string mode = spec.substr(0, spec.find(':'));
-    const std::string name = spec.substr(spec.find(':') + 1);
+int child_main(const std::string& request) {
+    const std::string mode = request.substr(0, request.find(':'));
+    const std::string name = request.substr(request.find(':') + 1);
     const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
     if (mode == "probe") {
         say("probe " + std::to_string(WaitForSingleObject(h, 0)));
@@ -63,7 +63,7 @@ int child_main(const std::string& spec) {
 
 // Runs before the tests: a child acts and ends here (holding a mutex at exit abandons it).
 [[maybe_unused]] const bool child_ran = [] {
-    if (const char* spec = std::getenv("TAMAREL_MUTEX_CHILD")) std::exit(child_main(spec));
+    if (const char* request = std::getenv("TAMAREL_MUTEX_CHILD")) std::exit(child_main(request));
     return false;
 }();
 
