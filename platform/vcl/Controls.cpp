@@ -178,6 +178,14 @@ void TControl::ApplyColor() {
     widget_->setAutoFillBackground(true);
 }
 
+void TControl::PaintColorAs(QPalette::ColorRole role) {
+    const QColor background = ToQColor(color_);
+    if (!widget_ || !background.isValid()) return;
+    QPalette palette = widget_->palette();
+    palette.setColor(role, background);
+    widget_->setPalette(palette);
+}
+
 TPoint TControl::ScreenToClient(TPoint screen) const {
     if (widget_) {
         const QPoint p = widget_->mapFromGlobal(QPoint(screen.X, screen.Y));

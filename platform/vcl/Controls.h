@@ -124,6 +124,8 @@ protected:
     // the background); controls whose parts use other palette roles override them.
     virtual void ApplyFont();
     virtual void ApplyColor();
+    // Paints Color() into one palette role of the widget (a text field's background is Base).
+    void PaintColorAs(QPalette::ColorRole role);
     // Called after the control's bounds have changed, by code or by its parent's layout.
     virtual void BoundsChanged() {}
     // Store without touching the widget (a form keeps its frame in step with the window system).

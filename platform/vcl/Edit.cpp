@@ -83,12 +83,7 @@ void TEdit::SetReadOnly(bool read_only) {
 }
 
 void TEdit::ApplyColor() {
-    QWidget* w = Widget();
-    const QColor background = ToQColor(Color());
-    if (!w || !background.isValid()) return;
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::Base, background);
-    w->setPalette(palette);
+    PaintColorAs(QPalette::Base);
 }
 
 }  // namespace vcl

@@ -102,12 +102,7 @@ void TListBox::SetItemIndex(std::int32_t index) {
 }
 
 void TListBox::ApplyColor() {
-    QWidget* w = Widget();
-    const QColor background = ToQColor(Color());
-    if (!w || !background.isValid()) return;
-    QPalette palette = w->palette();
-    palette.setColor(QPalette::Base, background);
-    w->setPalette(palette);
+    PaintColorAs(QPalette::Base);
 }
 
 }  // namespace vcl
