@@ -13,14 +13,14 @@ namespace {
 
 bool is_descriptor(HANDLE handle) { return handle >= 0 && handle <= INT_MAX; }
 
-}  // namespace
-
-BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*) {
+// One read(2) or write(2) of at most INT_MAX bytes, retried when a signal interrupts it.
+template <typename Transfer>
+BOOL transfer(HANDLE file, const void* buffer, DWORD count, DWORD* done, Transfer call) {
     if (done != nullptr) *done = 0;
     if (!is_descriptor(file) || (buffer == nullptr && count != 0)) return FALSE;
     const std::size_t wanted = count > static_cast<DWORD>(INT_MAX) ? static_cast<std::size_t>(INT_MAX) : count;
     for (;;) {
-        const ssize_t n = ::read(static_cast<int>(file), buffer, wanted);
+        const ssize_t n = call(static_cast<int>(file), wanted);
         if (n >= 0) {
             if (done != nullptr) *done = static_cast<DWORD>(n);
             return TRUE;
@@ -29,18 +29,14 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*) {
     }
 }
 
+}  // namespace
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*) {
+    return transfer(file, buffer, count, done, [&](int fd, std::size_t n) { return ::read(fd, buffer, n); });
+}
+
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void*) {
-    if (done != nullptr) *done = 0;
-    if (!is_descriptor(file) || (buffer == nullptr && count != 0)) return FALSE;
-    const std::size_t wanted = count > static_cast<DWORD>(INT_MAX) ? static_cast<std::size_t>(INT_MAX) : count;
-    for (;;) {
-        const ssize_t n = ::write(static_cast<int>(file), buffer, wanted);
-        if (n >= 0) {
-            if (done != nullptr) *done = static_cast<DWORD>(n);
-            return TRUE;
-        }
-        if (errno != EINTR) return FALSE;
-    }
+    return transfer(file, buffer, count, done, [&](int fd, std::size_t n) { return ::write(fd, buffer, n); });
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distance_high, DWORD method) {
