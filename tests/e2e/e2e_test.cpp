@@ -211,8 +211,11 @@ TEST(EndToEnd, PickingAnExampleWithTheKeyboardShowsItsFilteredOutput) {
         xserver.emplace(std::vector<std::string>{find_program("Xvfb")->string(), name, "-screen", "0", "1024x768x24",
                                                  "-nolisten", "tcp"},
                         std::vector<std::string>{}, start_folder.path());
-        const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(n);
-        if (wait_for([&] { return fs::exists(socket) || !xserver->running(); }, 10s) && xserver->running())
+        // Ready when it answers a client: a socket file alone may be left over from an earlier server.
+        const auto answers = [&] {
+            return output_of("env DISPLAY=" + name + " xdotool getmouselocation").find("x:") != std::string::npos;
+        };
+        if (wait_for([&] { return !xserver->running() || answers(); }, 20s) && xserver->running())
             display = name;
         else
             xserver.reset();
