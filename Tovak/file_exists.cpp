@@ -1,4 +1,4 @@
-#include "Tovak/file_exists.h"
+#include "internal/file_exists.h"
 
 #include "win32/windows.h"
 

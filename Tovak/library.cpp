@@ -1,6 +1,6 @@
 // The library's exported variables, its shared state, and its start-up and finish.
 #include "Tovak/Tovak.h"
-#include "Tovak/library_state.h"
+#include "internal/library_state.h"
 
 namespace Tovak {
 

@@ -1,9 +1,9 @@
 // Directories and program search: directory names with their trailing separator, the program's
 // and the current directory, environment variables, the search path and the program lookup.
 #include "Tovak/Tovak.h"
-#include "Tovak/file_exists.h"
-#include "Tovak/library_state.h"
-#include "Tovak/paths_internal.h"
+#include "internal/file_exists.h"
+#include "internal/library_state.h"
+#include "internal/paths_internal.h"
 
 #include "rtl/Convention.h"
 #include "rtl/Directory.h"

@@ -1,7 +1,7 @@
 // Quoting and command words: file names in double quotes, a double quote inside written twice.
 #include "Tovak/Tovak.h"
 
-#include "Tovak/file_exists.h"
+#include "internal/file_exists.h"
 #include "rtl/FileName.h"
 #include "rtl/Text.h"
 

@@ -1,6 +1,6 @@
 // Hang countdown, interval timer, responsive wait, named-mutex test, system generation.
 #include "Tovak/Tovak.h"
-#include "Tovak/timing_seam.h"
+#include "internal/timing_seam.h"
 
 #include "vcl/Application.h"
 #include "win32/windows.h"

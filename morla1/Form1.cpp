@@ -1,5 +1,5 @@
 // The window's layout: every control with its place, size, look and handler.
-#include "Form1.h"
+#include "morla1/Form1.h"
 
 #include "vcl/Graphics.h"
 

@@ -1,5 +1,5 @@
 // The built-in example: adds up 1 to 10 and writes the series and the sum into the memo by line.
-#include "Form1.h"
+#include "morla1/Form1.h"
 
 #include <array>
 #include <string>

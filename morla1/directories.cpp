@@ -1,5 +1,5 @@
 // Entering a directory, with the drive change that a path like C:\x needs.
-#include "Form1.h"
+#include "morla1/Form1.h"
 
 #include "rtl/Convention.h"
 #include "rtl/Directory.h"

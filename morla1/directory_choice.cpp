@@ -1,5 +1,5 @@
 // The check box that switches between the program's directory and the start-up directory.
-#include "Form1.h"
+#include "morla1/Form1.h"
 
 #include "Tovak/Tovak.h"
 

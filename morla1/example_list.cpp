@@ -1,5 +1,5 @@
 // The selector's list: the example programs of the current directory, sorted.
-#include "Form1.h"
+#include "morla1/Form1.h"
 
 #include "rtl/DirSearch.h"
 #include "rtl/StringList.h"

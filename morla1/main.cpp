@@ -1,5 +1,5 @@
 // Tamarel: browses a directory of example programs, runs them and shows their output.
-#include "Form1.h"
+#include "morla1/Form1.h"
 
 #include "vcl/Application.h"
 

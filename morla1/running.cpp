@@ -1,5 +1,5 @@
 // Running an example through the filter into the capture file, and showing that file.
-#include "Form1.h"
+#include "morla1/Form1.h"
 
 #include "rtl/Command.h"
 #include "rtl/Directory.h"

@@ -1,5 +1,5 @@
 // The source button (show the example's source, then run it again) and the memo's font.
-#include "Form1.h"
+#include "morla1/Form1.h"
 
 #include "rtl/FileName.h"
 #include "rtl/Format.h"

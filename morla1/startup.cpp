@@ -1,5 +1,5 @@
 // Start-up: the two directories the browser knows, entering one, listing its examples.
-#include "Form1.h"
+#include "morla1/Form1.h"
 
 #include "rtl/Directory.h"
 #include "rtl/FileName.h"

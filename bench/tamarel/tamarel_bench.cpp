@@ -5,7 +5,7 @@
 //   loading a big capture file      vs  QPlainTextEdit::setPlainText of the same text
 //   one run of a trivial example    vs  sh -c 'x.exe | nulstrip > Std~' on its own
 // The fastest of several tries counts: a busy machine only ever makes a try slower.
-#include "Form1.h"
+#include "morla1/Form1.h"
 
 #include "vcl/Application.h"
 

@@ -1,7 +1,7 @@
 // File handles are file descriptors.
 #include "win32/windows.h"
 
-#include "mutex_handles.h"
+#include "internal/mutex_handles.h"
 
 #include <cerrno>
 #include <climits>

@@ -16,7 +16,7 @@
 // not this call created it.
 #include "win32/windows.h"
 
-#include "mutex_handles.h"
+#include "internal/mutex_handles.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 // The real window in temporary example folders, driven with Qt events, with scripted dialogs.
 #pragma once
-#include "Form1.h"
+#include "morla1/Form1.h"
 #include "vcl/Dialogs.h"
 
 #include <gtest/gtest.h>

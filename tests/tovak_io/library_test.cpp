@@ -1,6 +1,6 @@
 // The library's exported variables, its start-up count and its finish.
 #include "Tovak/Tovak.h"
-#include "Tovak/library_state.h"
+#include "internal/library_state.h"
 
 #include <gtest/gtest.h>
 

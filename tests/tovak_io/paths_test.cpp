@@ -1,7 +1,7 @@
 // Directory names, the program and current directory, environment variables and the search
 // path list, under both path conventions.
 #include "Tovak/Tovak.h"
-#include "Tovak/library_state.h"
+#include "internal/library_state.h"
 
 #include "rtl/Convention.h"
 #include "support.h"

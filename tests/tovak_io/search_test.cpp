@@ -2,7 +2,7 @@
 // conventions (the Windows one reaches real files, its backslashes taken as '/'), and the
 // order of the candidates for the literal drive-letter names that cannot exist here.
 #include "Tovak/Tovak.h"
-#include "Tovak/paths_internal.h"
+#include "internal/paths_internal.h"
 
 #include "rtl/Convention.h"
 #include "support.h"

@@ -1,5 +1,5 @@
 #include "Tovak/Tovak.h"
-#include "Tovak/timing_seam.h"
+#include "internal/timing_seam.h"
 
 #include "vcl/Application.h"
 #include "win32/windows.h"
