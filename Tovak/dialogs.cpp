@@ -47,7 +47,8 @@ bool findhelp(vcl::TForm* form) {
         if (!control) continue;  // labels and other non-windowed controls never match
         // The control's own values, relative to its parent, compared strictly.
         const std::int64_t left = control->Left(), top = control->Top();
-        const bool inside = left < at.X && at.X < left + control->Width() && top < at.Y && at.Y < top + control->Height();
+        const bool inside =
+            left < at.X && at.X < left + control->Width() && top < at.Y && at.Y < top + control->Height();
         if (!inside) continue;
         if (control->HelpContext() == 0) return false;  // the first hit decides
         contexthelp(control->HelpContext());

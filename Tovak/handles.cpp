@@ -32,7 +32,8 @@ std::int32_t hprintf(std::int32_t handle, const std::string& format, const rtl::
             const std::size_t chunk = std::min(write_chunk, text.size() - offset);
             result = write_bytes(handle, text.data() + offset, chunk);
             offset += chunk;
-            if (result != static_cast<std::int32_t>(chunk)) throw brokenprintf_exception("hprintf result<>count failure");
+            if (result != static_cast<std::int32_t>(chunk))
+                throw brokenprintf_exception("hprintf result<>count failure");
         }
         result = rtl::Length(text);
     } catch (const rtl::Exception& e) {

@@ -51,9 +51,7 @@ std::string pgmdir() {
     return detail::program_directory;
 }
 
-bool haspath(const std::string& text) {
-    return std::any_of(text.begin(), text.end(), rtl::IsPathOrDriveDelimiter);
-}
+bool haspath(const std::string& text) { return std::any_of(text.begin(), text.end(), rtl::IsPathOrDriveDelimiter); }
 
 void pgmdirize(std::string& text) {
     if (!text.empty() && !haspath(text)) text = pgmdir() + text;

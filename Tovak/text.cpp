@@ -147,7 +147,9 @@ void addcharacter(std::string& text, std::int32_t position, char c) {
     text.insert(index, 1, c);
 }
 
-void replacechar(char old_char, char new_char, std::string& text) { std::replace(text.begin(), text.end(), old_char, new_char); }
+void replacechar(char old_char, char new_char, std::string& text) {
+    std::replace(text.begin(), text.end(), old_char, new_char);
+}
 
 std::string commaoid(const std::string& text) {
     const std::int32_t comma = rtl::Pos(",", text);

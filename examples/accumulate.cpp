@@ -12,13 +12,12 @@ int main() {
     std::cout << '\n';
 
     std::cout << "sum     = " << std::accumulate(series.begin(), series.end(), 0) << '\n';
-    std::cout << "product = "
-              << std::accumulate(series.begin(), series.end(), 1LL, std::multiplies<long long>()) << '\n';
+    std::cout << "product = " << std::accumulate(series.begin(), series.end(), 1LL, std::multiplies<long long>())
+              << '\n';
 
     const std::vector<std::string> words{"standard", "template", "library"};
-    const std::string joined = std::accumulate(
-        std::next(words.begin()), words.end(), words.front(),
-        [](const std::string& a, const std::string& b) { return a + '-' + b; });
+    const std::string joined = std::accumulate(std::next(words.begin()), words.end(), words.front(),
+                                               [](const std::string& a, const std::string& b) { return a + '-' + b; });
     std::cout << "joined  = " << joined << '\n';
     return 0;
 }

@@ -35,10 +35,8 @@ int main() {
     std::nth_element(v.begin(), v.begin() + 4, v.end());
     std::cout << "5th smallest: " << v[4] << '\n';
 
-    std::vector<std::pair<std::string, int>> people{
-        {"ann", 31}, {"bob", 25}, {"cid", 31}, {"dee", 25}, {"eve", 40}};
-    std::stable_sort(people.begin(), people.end(),
-                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::vector<std::pair<std::string, int>> people{{"ann", 31}, {"bob", 25}, {"cid", 31}, {"dee", 25}, {"eve", 40}};
+    std::stable_sort(people.begin(), people.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     std::cout << "stable by age:";
     for (const auto& [name, age] : people) std::cout << ' ' << name << '(' << age << ')';
     std::cout << '\n';

@@ -31,9 +31,8 @@ int main() {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     std::cout << "shouted: " << text << '\n';
-    std::cout << "vowels:  "
-              << std::count_if(text.begin(), text.end(),
-                               [](char c) { return std::string("AEIOU").find(c) != std::string::npos; })
-              << '\n';
+    std::cout << "vowels:  " << std::count_if(text.begin(), text.end(), [](char c) {
+        return std::string("AEIOU").find(c) != std::string::npos;
+    }) << '\n';
     return 0;
 }

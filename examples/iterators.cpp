@@ -27,7 +27,7 @@ int main() {
 
     std::istringstream in("10 20 30 40");
     std::vector<int> read{std::istream_iterator<int>(in), std::istream_iterator<int>()};
-    std::cout << "read " << read.size() << " numbers, distance begin..end = "
-              << std::distance(read.begin(), read.end()) << '\n';
+    std::cout << "read " << read.size() << " numbers, distance begin..end = " << std::distance(read.begin(), read.end())
+              << '\n';
     return 0;
 }

@@ -5,8 +5,7 @@
 #include <string>
 
 int main() {
-    const std::string text =
-        "the cat sat on the mat and the dog sat on the log and the cat saw the dog";
+    const std::string text = "the cat sat on the mat and the dog sat on the log and the cat saw the dog";
     std::map<std::string, int> counts;
     std::istringstream words(text);
     for (std::string word; words >> word;) ++counts[word];

@@ -7,8 +7,8 @@
 #include <vector>
 
 int main() {
-    std::unordered_map<std::string, int> atomic{
-        {"hydrogen", 1}, {"helium", 2}, {"carbon", 6}, {"nitrogen", 7}, {"oxygen", 8}, {"iron", 26}};
+    std::unordered_map<std::string, int> atomic{{"hydrogen", 1}, {"helium", 2}, {"carbon", 6},
+                                                {"nitrogen", 7}, {"oxygen", 8}, {"iron", 26}};
     atomic.emplace("gold", 79);
     atomic["carbon"] = 6;
 

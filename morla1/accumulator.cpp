@@ -34,7 +34,8 @@ std::int32_t accumulator_example() {
 
     write_line("For the series: ");
     vcl::TMemoLines& lines = Form1->Memo1->Lines();
-    for (const std::int32_t v : values) lines.PutString(line_cursor, lines.Strings(line_cursor) + std::to_string(v) + " ");
+    for (const std::int32_t v : values)
+        lines.PutString(line_cursor, lines.Strings(line_cursor) + std::to_string(v) + " ");
     ++line_cursor;
 
     write_line(" where N = 10.");

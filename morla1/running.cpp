@@ -18,8 +18,8 @@ const char* const output_file = "Std~";
 std::string command_word(const std::string& name) {
     for (const char c : name) {
         const auto u = static_cast<unsigned char>(c);
-        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-                           c == '.' || c == '_' || c == '-' || c == '+';
+        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '.' ||
+                           c == '_' || c == '-' || c == '+';
         if (!plain) return rtl::QuoteForInterpreter(name);
     }
     return name;

@@ -8,9 +8,9 @@ namespace nulstrip {
 enum class SwitchConvention { posix, windows };
 
 struct CommandLine {
-  bool refused = false;          // a switch with letters or a third name: print usage, exit 7
-  const char* input = nullptr;   // nullptr: standard input
-  const char* output = nullptr;  // nullptr: standard output
+    bool refused = false;          // a switch with letters or a third name: print usage, exit 7
+    const char* input = nullptr;   // nullptr: standard input
+    const char* output = nullptr;  // nullptr: standard output
 };
 
 // Examines argv[1..argc-1] left to right. The names returned point into argv.

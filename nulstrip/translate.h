@@ -6,8 +6,8 @@
 namespace nulstrip {
 
 struct Translated {
-  std::size_t written;  // bytes put into out
-  bool ended;           // a byte 26 was met: nothing after it may be read or written
+    std::size_t written;  // bytes put into out
+    bool ended;           // a byte 26 was met: nothing after it may be read or written
 };
 
 // Translates in[0..n) into out, which must hold 2 * n bytes (every byte may be a line feed).

@@ -73,7 +73,8 @@ void run_process(const std::vector<std::string>& args, const std::vector<std::st
 }
 
 void report(const char* what, const char* ours, double our_ms, const char* peer, double peer_ms) {
-    std::printf("%-40s %-18s %9.1f ms   %-31s %9.1f ms   %5.2fx\n", what, ours, our_ms, peer, peer_ms, our_ms / peer_ms);
+    std::printf("%-40s %-18s %9.1f ms   %-31s %9.1f ms   %5.2fx\n", what, ours, our_ms, peer, peer_ms,
+                our_ms / peer_ms);
 }
 
 // ---- child modes: a window on screen, then gone ----

@@ -80,17 +80,14 @@ bool DirSearch::Next(TSearchRec& record) {
         bool is_directory = false;
         bool known = true;
         switch (entry->d_type) {
-        case DT_REG:
-            break;
+        case DT_REG: break;
         case DT_DIR:
             if (!s.take_directories) continue;
             is_directory = true;
             break;
-        case DT_LNK: case DT_UNKNOWN:
-            known = false;
-            break;
-        default:
-            continue;  // devices, pipes, sockets
+        case DT_LNK:
+        case DT_UNKNOWN: known = false; break;
+        default: continue;  // devices, pipes, sockets
         }
         struct stat st {};
         if (!known || s.details) {

@@ -2,9 +2,9 @@
 
 #include "rtl/Exception.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 #include <vector>
 
 namespace rtl {

@@ -73,28 +73,31 @@ private:
         const char letter = format_[i];
         std::string field;
         switch (letter) {
-        case 's': case 'S': {
+        case 's':
+        case 'S': {
             const TVarRec& a = next(std::string(1, letter));
             if (!a.IsText()) mismatch(letter);
             field = a.Text();
             break;
         }
-        case 'd': case 'D': {
+        case 'd':
+        case 'D': {
             const TVarRec& a = next(std::string(1, letter));
             if (!a.IsInteger()) mismatch(letter);
             field = decimal(a.Integer());
             break;
         }
-        case 'x': case 'X': {
+        case 'x':
+        case 'X': {
             const TVarRec& a = next(std::string(1, letter));
             if (!a.IsInteger()) mismatch(letter);
             field = hex(a.Integer());
             break;
         }
-        default:
-            report_error(format_, std::string("unknown directive '%") + letter + "'");
+        default: report_error(format_, std::string("unknown directive '%") + letter + "'");
         }
-        const auto pad = static_cast<std::size_t>(width) > field.size() ? static_cast<std::size_t>(width) - field.size() : 0;
+        const auto pad =
+            static_cast<std::size_t>(width) > field.size() ? static_cast<std::size_t>(width) - field.size() : 0;
         if (!left) out.append(pad, ' ');
         out += field;
         if (left) out.append(pad, ' ');

@@ -64,12 +64,9 @@ std::int32_t TStringList::AddObject(std::string text, TObject* object) {
     std::int32_t index = Count();
     if (sorted_ && find_sorted(text, index)) {
         switch (duplicates_) {
-        case TDuplicates::dupIgnore:
-            return index;
-        case TDuplicates::dupError:
-            throw EStringListError("Duplicate text in a sorted string list");
-        case TDuplicates::dupAccept:
-            break;
+        case TDuplicates::dupIgnore: return index;
+        case TDuplicates::dupError: throw EStringListError("Duplicate text in a sorted string list");
+        case TDuplicates::dupAccept: break;
         }
     }
     items_.insert(items_.begin() + index, Item{std::move(text), object});

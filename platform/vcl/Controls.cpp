@@ -245,7 +245,8 @@ void TWinControl::SetTabOrder(std::int32_t order) {
     if (!parent) return;
     auto& list = parent->tab_list_;
     std::erase(list, this);
-    const auto at = static_cast<std::size_t>(std::clamp<std::int32_t>(order, 0, static_cast<std::int32_t>(list.size())));
+    const auto at =
+        static_cast<std::size_t>(std::clamp<std::int32_t>(order, 0, static_cast<std::int32_t>(list.size())));
     list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
     parent->apply_tab_order();
 }

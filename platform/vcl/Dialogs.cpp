@@ -18,7 +18,7 @@ namespace {
 
 DialogPresenter* installed = nullptr;
 
-constexpr TMsgDlgBtn all_buttons[] = {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry,
+constexpr TMsgDlgBtn all_buttons[] = {mbYes,    mbNo,  mbOK,      mbCancel,   mbAbort, mbRetry,
                                       mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp};
 
 bool have_widgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
@@ -143,9 +143,8 @@ TModalResult QtPresenter::ShowMessageDialog(const MessageRequest& request) {
     std::vector<std::pair<QAbstractButton*, TModalResult>> results;
     for (TMsgDlgBtn b : all_buttons) {
         if (!request.buttons.Contains(b)) continue;
-        QAbstractButton* button = b == mbAll
-                                      ? box.addButton(ToQString(ButtonCaption(b)), QMessageBox::AcceptRole)
-                                      : box.addButton(standard_button(b));
+        QAbstractButton* button = b == mbAll ? box.addButton(ToQString(ButtonCaption(b)), QMessageBox::AcceptRole)
+                                             : box.addButton(standard_button(b));
         results.emplace_back(button, ButtonResult(b));
     }
     box.exec();
@@ -195,8 +194,16 @@ TModalResult ScriptedPresenter::ShowMessageDialog(const MessageRequest& request)
         answer = answers_.front();
         answers_.pop_front();
     }
-    Shown shown{request.kind, request.caption, request.text, request.type, request.buttons, request.help_context,
-                answer, {}, 0, {}};
+    Shown shown{request.kind,
+                request.caption,
+                request.text,
+                request.type,
+                request.buttons,
+                request.help_context,
+                answer,
+                {},
+                0,
+                {}};
     shown_.push_back(std::move(shown));
     return answer;
 }
@@ -207,8 +214,9 @@ bool ScriptedPresenter::ChooseFont(TFont& font, const FontRequest& request) {
         answer = font_answers_.front();
         font_answers_.pop_front();
     }
-    Shown shown{DialogKind::FontDialog, "Font", {}, mtCustom, {mbOK, mbCancel}, 0,
-                answer ? mrOk : mrCancel, font.Name(), font.Height(), request};
+    Shown shown{
+        DialogKind::FontDialog, "Font", {}, mtCustom, {mbOK, mbCancel}, 0, answer ? mrOk : mrCancel, font.Name(),
+        font.Height(),          request};
     shown_.push_back(std::move(shown));
     if (!answer) return false;
     // As the real dialog: the face, size, style and pitch are chosen; colour and charset stay.

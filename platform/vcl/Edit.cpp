@@ -40,7 +40,8 @@ std::int32_t TEdit::SelStart() const {
 
 void TEdit::SetSelStart(std::int32_t start) {
     const std::string text = Text();
-    const auto bytes = static_cast<std::size_t>(std::clamp<std::int32_t>(start, 0, static_cast<std::int32_t>(text.size())));
+    const auto bytes =
+        static_cast<std::size_t>(std::clamp<std::int32_t>(start, 0, static_cast<std::int32_t>(text.size())));
     if (QLineEdit* edit = LineEdit()) {
         edit->deselect();
         edit->setCursorPosition(QtIndex(text, bytes));
@@ -82,8 +83,6 @@ void TEdit::SetReadOnly(bool read_only) {
     if (QLineEdit* edit = LineEdit()) edit->setReadOnly(read_only);
 }
 
-void TEdit::ApplyColor() {
-    PaintColorAs(QPalette::Base);
-}
+void TEdit::ApplyColor() { PaintColorAs(QPalette::Base); }
 
 }  // namespace vcl

@@ -26,14 +26,9 @@ protected:
         if (watched == form_.Widget()) {
             switch (event->type()) {
             case QEvent::Resize:
-            case QEvent::Move:
-                form_.frame_changed();
-                break;
-            case QEvent::Close:
-                form_.closed();
-                break;
-            default:
-                break;
+            case QEvent::Move: form_.frame_changed(); break;
+            case QEvent::Close: form_.closed(); break;
+            default: break;
             }
         }
         return false;

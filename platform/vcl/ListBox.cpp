@@ -42,7 +42,8 @@ void TListBoxItems::Clear() {
 
 // ---- TListBox ----
 
-TListBox::TListBox(TComponent* owner) : TWinControl(owner, WidgetsAvailable() ? new QListWidget : nullptr), items_(*this) {}
+TListBox::TListBox(TComponent* owner)
+    : TWinControl(owner, WidgetsAvailable() ? new QListWidget : nullptr), items_(*this) {}
 
 QListWidget* TListBox::ListWidget() const { return static_cast<QListWidget*>(Widget()); }
 
@@ -101,8 +102,6 @@ void TListBox::SetItemIndex(std::int32_t index) {
     if (index >= 0) selected_[static_cast<std::size_t>(index)] = true;
 }
 
-void TListBox::ApplyColor() {
-    PaintColorAs(QPalette::Base);
-}
+void TListBox::ApplyColor() { PaintColorAs(QPalette::Base); }
 
 }  // namespace vcl

@@ -95,7 +95,8 @@ void TMemo::show_text(const std::string& bytes) {
     // malformed sequence with U+FFFD, and only then is a closer look needed.
     const auto size = static_cast<qsizetype>(bytes.size());
     QString text = QString::fromUtf8(bytes.data(), size);
-    if (text.contains(QChar::ReplacementCharacter) && !IsValidUtf8(bytes)) text = QString::fromLatin1(bytes.data(), size);
+    if (text.contains(QChar::ReplacementCharacter) && !IsValidUtf8(bytes))
+        text = QString::fromLatin1(bytes.data(), size);
     // The document takes CR LF, a lone LF and a lone CR alike as the end of a line.
     TextEdit()->setPlainText(text);
 }

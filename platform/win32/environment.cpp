@@ -4,10 +4,10 @@
 #include "rtl/Directory.h"
 #include "rtl/FileName.h"
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace win32 {

@@ -3,9 +3,9 @@
 
 #include "internal/mutex_handles.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <climits>
-#include <unistd.h>
 
 namespace win32 {
 
@@ -51,8 +51,9 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distance_high, DWORD meth
     // Without a high part the distance is a signed 32-bit value; with one, the two make 64 bits.
     std::int64_t offset = distance;
     if (distance_high != nullptr)
-        offset = static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distance_high)) << 32) |
-                                           static_cast<std::uint32_t>(distance));
+        offset =
+            static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distance_high)) << 32) |
+                                      static_cast<std::uint32_t>(distance));
     const int fd = static_cast<int>(file);
     const off_t before = ::lseek(fd, 0, SEEK_CUR);
     const off_t position = ::lseek(fd, static_cast<off_t>(offset), whence);

@@ -4,12 +4,12 @@
 
 #include "rtl/DirSearch.h"
 
+#include <sys/stat.h>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
 
 namespace win32 {
 
@@ -75,7 +75,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data) {
     if (!rtl::HasWildcards(mask)) return find_one(text, data);
 
     auto search = std::make_unique<rtl::DirSearch>(text, rtl::DirSearch::Entries::FilesAndDirectories,
-                                                  rtl::DirSearch::Details::SizeAndMode);
+                                                   rtl::DirSearch::Details::SizeAndMode);
     rtl::TSearchRec record;
     if (!search->Next(record)) return INVALID_HANDLE_VALUE;
     fill(*data, record);

@@ -18,21 +18,21 @@
 
 #include "internal/mutex_handles.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace win32 {
@@ -88,7 +88,8 @@ const std::string& lock_directory() {
     static const std::string dir = [] {
         // A place of the caller's choosing (tests keep their lock files in a scratch directory).
         const char* chosen = std::getenv("TAMAREL_MUTEX_DIR");
-        if (chosen != nullptr && *chosen != '\0') return private_directory(chosen) ? std::string(chosen) : std::string();
+        if (chosen != nullptr && *chosen != '\0')
+            return private_directory(chosen) ? std::string(chosen) : std::string();
         const char* runtime = std::getenv("XDG_RUNTIME_DIR");
         if (runtime != nullptr && runtime[0] == '/') {
             const std::string candidate = std::string(runtime) + "/tamarel-mutex";

@@ -1,9 +1,9 @@
 // Beep, cursor position and the screen's colour depth, through hooks the GUI layer installs.
 #include "win32/windows.h"
 
+#include <unistd.h>
 #include <mutex>
 #include <set>
-#include <unistd.h>
 
 namespace win32 {
 

@@ -223,8 +223,8 @@ TEST(EndToEnd, PickingAnExampleWithTheKeyboardShowsItsFilteredOutput) {
     ASSERT_FALSE(display.empty()) << "no X server could be started";
     ::setenv("DISPLAY", display.c_str(), 1);
 
-    Child browser({(program_folder.path() / "Tamarel").string()},
-                  {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}, start_folder.path());
+    Child browser({(program_folder.path() / "Tamarel").string()}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"},
+                  start_folder.path());
 
     std::string window;
     ASSERT_TRUE(wait_for(

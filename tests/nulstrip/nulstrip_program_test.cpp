@@ -2,21 +2,21 @@
 // the files left behind.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <poll.h>
 #include <random>
-#include <signal.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -26,201 +26,245 @@ namespace fs = std::filesystem;
 const char* const kProgram = TAMAREL_BIN_DIR "/nulstrip";
 
 std::string bytes(std::initializer_list<int> values) {
-  std::string s;
-  for (int v : values) s += static_cast<char>(v);
-  return s;
+    std::string s;
+    for (int v : values) s += static_cast<char>(v);
+    return s;
 }
 
 std::string read_file(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+    std::ifstream f(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
 }
 
 void write_file(const fs::path& p, const std::string& content) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f << content;
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f << content;
 }
 
 struct Outcome {
-  std::string out;
-  std::string err;
-  int exit_code = -1;  // minus the signal number when killed
+    std::string out;
+    std::string err;
+    int exit_code = -1;  // minus the signal number when killed
 };
 
 // Starts nulstrip in `cwd` with standard input, output and error on the given paths.
 int start(const fs::path& cwd, const std::vector<std::string>& args, const std::string& in_path,
           const std::string& out_path, const std::string& err_path) {
-  std::vector<char*> argv = {const_cast<char*>(kProgram)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(in_path.c_str(), O_RDONLY);
-    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-        chdir(cwd.c_str()) != 0)
-      _exit(127);
-    execv(kProgram, argv.data());
-    _exit(127);
-  }
-  return pid;
+    std::vector<char*> argv = {const_cast<char*>(kProgram)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int in = open(in_path.c_str(), O_RDONLY);
+        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            chdir(cwd.c_str()) != 0)
+            _exit(127);
+        execv(kProgram, argv.data());
+        _exit(127);
+    }
+    return pid;
 }
 
 int wait_exit(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
 // A scratch area: `work` is the program's current directory, captures live beside it.
 class NulstripProgram : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "nulstrip-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    root_ = templ;
-    work_ = root_ / "work";
-    fs::create_directory(work_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "nulstrip-test-XXXXXX").string();
+        ASSERT_NE(mkdtemp(templ.data()), nullptr);
+        root_ = templ;
+        work_ = root_ / "work";
+        fs::create_directory(work_);
+    }
+    void TearDown() override { fs::remove_all(root_); }
 
-  // "@" at the start of a path stands for the absolute path of the work directory.
-  std::string expand(const std::string& s) const {
-    return s.rfind('@', 0) == 0 ? work_.string() + s.substr(1) : s;
-  }
+    // "@" at the start of a path stands for the absolute path of the work directory.
+    std::string expand(const std::string& s) const { return s.rfind('@', 0) == 0 ? work_.string() + s.substr(1) : s; }
 
-  Outcome run(const std::vector<std::string>& args, const std::string& input,
-              const std::string& stdin_path = "", const std::string& stdout_path = "") {
-    std::vector<std::string> expanded;
-    for (const std::string& a : args) expanded.push_back(expand(a));
-    write_file(root_ / "stdin", input);
-    const std::string in = stdin_path.empty() ? (root_ / "stdin").string() : expand(stdin_path);
-    const std::string out = stdout_path.empty() ? (root_ / "stdout").string() : stdout_path;
-    Outcome o;
-    o.exit_code = wait_exit(start(work_, expanded, in, out, (root_ / "stderr").string()));
-    if (stdout_path.empty()) o.out = read_file(root_ / "stdout");
-    o.err = read_file(root_ / "stderr");
-    return o;
-  }
+    Outcome run(const std::vector<std::string>& args, const std::string& input, const std::string& stdin_path = "",
+                const std::string& stdout_path = "") {
+        std::vector<std::string> expanded;
+        for (const std::string& a : args) expanded.push_back(expand(a));
+        write_file(root_ / "stdin", input);
+        const std::string in = stdin_path.empty() ? (root_ / "stdin").string() : expand(stdin_path);
+        const std::string out = stdout_path.empty() ? (root_ / "stdout").string() : stdout_path;
+        Outcome o;
+        o.exit_code = wait_exit(start(work_, expanded, in, out, (root_ / "stderr").string()));
+        if (stdout_path.empty()) o.out = read_file(root_ / "stdout");
+        o.err = read_file(root_ / "stderr");
+        return o;
+    }
 
-  fs::path root_;
-  fs::path work_;
+    fs::path root_;
+    fs::path work_;
 };
 
 // True for a date as the compiler writes __DATE__: "Mmm dd yyyy", a one-digit day after a blank.
 bool is_build_date(const std::string& d) {
-  static const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (d.size() != 11 || d[3] != ' ' || d[6] != ' ') return false;
-  const std::size_t month = months.find(d.substr(0, 3));
-  const int day = (d[4] == ' ' ? 0 : d[4] - '0') * 10 + (d[5] - '0');
-  return month != std::string::npos && month % 3 == 0 && (d[4] == ' ' || digit(d[4])) && d[4] != '0' &&
-         digit(d[5]) && day >= 1 && day <= 31 && digit(d[7]) && digit(d[8]) && digit(d[9]) && digit(d[10]);
+    static const std::string months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (d.size() != 11 || d[3] != ' ' || d[6] != ' ') return false;
+    const std::size_t month = months.find(d.substr(0, 3));
+    const int day = (d[4] == ' ' ? 0 : d[4] - '0') * 10 + (d[5] - '0');
+    return month != std::string::npos && month % 3 == 0 && (d[4] == ' ' || digit(d[4])) && d[4] != '0' && digit(d[5]) &&
+           day >= 1 && day <= 31 && digit(d[7]) && digit(d[8]) && digit(d[9]) && digit(d[10]);
 }
 
 void expect_usage(const std::string& out) {
-  const std::string head = "nulstrip infile outfile" + std::string(21, ' ');
-  const std::string tail = "\r\nRemove zeros from stupid STL outputs.\r\n";
-  const bool framed = out.size() == head.size() + 11 + tail.size() && out.rfind(head, 0) == 0 &&
-                      out.compare(head.size() + 11, std::string::npos, tail) == 0;
-  EXPECT_TRUE(framed && is_build_date(out.substr(head.size(), 11))) << "stdout: [" << out << "]";
+    const std::string head = "nulstrip infile outfile" + std::string(21, ' ');
+    const std::string tail = "\r\nRemove zeros from stupid STL outputs.\r\n";
+    const bool framed = out.size() == head.size() + 11 + tail.size() && out.rfind(head, 0) == 0 &&
+                        out.compare(head.size() + 11, std::string::npos, tail) == 0;
+    EXPECT_TRUE(framed && is_build_date(out.substr(head.size(), 11))) << "stdout: [" << out << "]";
 }
 
 std::string error_line(const std::string& what, int err) {
-  return "nulstrip: error " + what + ": " + std::strerror(err) + "\n";
+    return "nulstrip: error " + what + ": " + std::strerror(err) + "\n";
 }
 
 struct Case {
-  std::string name{};
-  std::vector<std::string> args{};
-  std::string in{};                                           // standard input
-  std::map<std::string, std::string> files{};                 // in the work directory beforehand
-  std::string out{};                                          // expected standard output
-  std::string err{};                                          // expected standard error
-  int exit_code = 0;
-  std::map<std::string, std::optional<std::string>> after{};  // contents afterwards; nullopt: absent
-  bool usage = false;                                         // standard output is the usage text
-  std::string stdin_path{};                                   // standard input from here instead
-  std::string stdout_path{};                                  // standard output here, uncaptured
+    std::string name{};
+    std::vector<std::string> args{};
+    std::string in{};                            // standard input
+    std::map<std::string, std::string> files{};  // in the work directory beforehand
+    std::string out{};                           // expected standard output
+    std::string err{};                           // expected standard error
+    int exit_code = 0;
+    std::map<std::string, std::optional<std::string>> after{};  // contents afterwards; nullopt: absent
+    bool usage = false;                                         // standard output is the usage text
+    std::string stdin_path{};                                   // standard input from here instead
+    std::string stdout_path{};                                  // standard output here, uncaptured
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 std::vector<Case> cases() {
-  std::string plain;  // every byte the translation leaves alone, 255 last
-  for (int c = 1; c < 256; ++c)
-    if (c != 10 && c != 13 && c != 26) plain += static_cast<char>(c);
-  const std::string text = bytes({'A', 0, 'B', 13, 10, 'C', 10, 0});
-  const std::string text_out = bytes({'A', 'B', 13, 10, 'C', 13, 10});
-  return {
-      // Translation, standard input to standard output.
-      {.name = "EmptyInputGivesEmptyOutput"},
-      {.name = "ZeroBytesDroppedLineFeedWidened", .in = bytes({65, 0, 0, 66, 10}), .out = bytes({65, 66, 13, 10})},
-      {.name = "CarriageReturnsDropped", .in = bytes({65, 13, 10, 66, 13, 67}), .out = bytes({65, 13, 10, 66, 67})},
-      {.name = "CtrlZEndsInput", .in = bytes({65, 26, 66, 0}), .out = bytes({65})},
-      {.name = "CtrlZFirstGivesNothing", .in = bytes({26, 65, 10}), .out = ""},
-      {.name = "LineEndsAllComeOutAsCrLf", .in = "a\r\r\nb\n\r\nc\r", .out = "a\r\nb\r\n\r\nc"},
-      {.name = "OtherBytesCopiedUpTo255", .in = plain + plain, .out = plain + plain},
-      // Named files.
-      {.name = "NamedInputAndOutput", .args = {"in", "out"}, .files = {{"in", text}}, .after = {{"in", text}, {"out", text_out}}},
-      {.name = "ExistingOutputIsEmptied", .args = {"in", "out"}, .files = {{"in", "x"}, {"out", std::string(5000, 'o')}},
-       .after = {{"out", "x"}}},
-      {.name = "AbsolutePathsAreNames", .args = {"@/in", "@/out"}, .files = {{"in", text}}, .after = {{"out", text_out}}},
-      {.name = "LoneMinusHoldsNoPlace", .args = {"-", "in"}, .files = {{"in", text}}, .out = text_out, .after = {{"-", std::nullopt}}},
-      {.name = "LoneMinusesAnywhere", .args = {"-", "in", "-", "-", "out", "-"}, .files = {{"in", text}}, .after = {{"out", text_out}}},
-      {.name = "AbsoluteInputThenLoneMinus", .args = {"@/in", "-"}, .files = {{"in", text}}, .out = text_out},
-      // Refusals: usage, exit 7, nothing opened.
-      {.name = "MinusWithLetterRefused", .args = {"-x"}, .in = "unread", .exit_code = 7, .usage = true},
-      {.name = "DoubleMinusRefused", .args = {"--"}, .exit_code = 7, .usage = true},
-      {.name = "MinusWithLetterAfterAbsolutePathRefused", .args = {"@/in", "-x"}, .exit_code = 7, .usage = true},
-      {.name = "RefusedBeforeOpening", .args = {"missing", "out", "-x"}, .files = {{"out", "keep"}}, .exit_code = 7,
-       .after = {{"out", "keep"}}, .usage = true},
-      {.name = "ThirdNameRefusedNoneOpened", .args = {"missing", "out", "third"}, .files = {{"out", "keep"}},
-       .exit_code = 7, .after = {{"out", "keep"}, {"third", std::nullopt}}, .usage = true},
-      // Files that cannot be opened: message without line end, exit 3.
-      {.name = "MissingInput", .args = {"missing", "out"}, .files = {{"out", "keep"}},
-       .err = "couldn't open missing for r.", .exit_code = 3, .after = {{"out", "keep"}}},
-      {.name = "MissingInputCreatesNoOutput", .args = {"missing", "new"}, .err = "couldn't open missing for r.",
-       .exit_code = 3, .after = {{"new", std::nullopt}}},
-      {.name = "UnopenableOutput", .args = {"in", "nodir/out"}, .files = {{"in", "x"}},
-       .err = "couldn't open nodir/out for w.", .exit_code = 3},
-      {.name = "EmptyArgumentIsInputName", .args = {""}, .err = "couldn't open  for r.", .exit_code = 3},
-      {.name = "EmptyArgumentIsOutputName", .args = {"in", ""}, .files = {{"in", "x"}}, .err = "couldn't open  for w.", .exit_code = 3},
-      {.name = "SlashAloneIsRootDirectory", .args = {"/"}, .err = "couldn't open / for r.", .exit_code = 3},
-      // Read and write errors: one line naming the stream, exit 4.
-      {.name = "WriteErrorOnNamedOutput", .args = {"in", "/dev/full"}, .files = {{"in", text}},
-       .err = error_line("writing /dev/full", ENOSPC), .exit_code = 4},
-      {.name = "WriteErrorOnStandardOutput", .in = text, .err = error_line("writing standard output", ENOSPC),
-       .exit_code = 4, .stdout_path = "/dev/full"},
-      {.name = "NothingToWriteIsNoError", .args = {"in", "/dev/full"}, .files = {{"in", bytes({0, 13, 0})}}},
-      {.name = "ReadErrorOnStandardInput", .err = error_line("reading standard input", EISDIR), .exit_code = 4,
-       .stdin_path = "@"},
-      // Reading a process's own memory at offset 0 fails: nothing is mapped there.
-      {.name = "ReadErrorOnNamedInput", .args = {"/proc/self/mem"}, .err = error_line("reading /proc/self/mem", EIO),
-       .exit_code = 4},
-  };
+    std::string plain;  // every byte the translation leaves alone, 255 last
+    for (int c = 1; c < 256; ++c)
+        if (c != 10 && c != 13 && c != 26) plain += static_cast<char>(c);
+    const std::string text = bytes({'A', 0, 'B', 13, 10, 'C', 10, 0});
+    const std::string text_out = bytes({'A', 'B', 13, 10, 'C', 13, 10});
+    return {
+        // Translation, standard input to standard output.
+        {.name = "EmptyInputGivesEmptyOutput"},
+        {.name = "ZeroBytesDroppedLineFeedWidened", .in = bytes({65, 0, 0, 66, 10}), .out = bytes({65, 66, 13, 10})},
+        {.name = "CarriageReturnsDropped", .in = bytes({65, 13, 10, 66, 13, 67}), .out = bytes({65, 13, 10, 66, 67})},
+        {.name = "CtrlZEndsInput", .in = bytes({65, 26, 66, 0}), .out = bytes({65})},
+        {.name = "CtrlZFirstGivesNothing", .in = bytes({26, 65, 10}), .out = ""},
+        {.name = "LineEndsAllComeOutAsCrLf", .in = "a\r\r\nb\n\r\nc\r", .out = "a\r\nb\r\n\r\nc"},
+        {.name = "OtherBytesCopiedUpTo255", .in = plain + plain, .out = plain + plain},
+        // Named files.
+        {.name = "NamedInputAndOutput",
+         .args = {"in", "out"},
+         .files = {{"in", text}},
+         .after = {{"in", text}, {"out", text_out}}},
+        {.name = "ExistingOutputIsEmptied",
+         .args = {"in", "out"},
+         .files = {{"in", "x"}, {"out", std::string(5000, 'o')}},
+         .after = {{"out", "x"}}},
+        {.name = "AbsolutePathsAreNames",
+         .args = {"@/in", "@/out"},
+         .files = {{"in", text}},
+         .after = {{"out", text_out}}},
+        {.name = "LoneMinusHoldsNoPlace",
+         .args = {"-", "in"},
+         .files = {{"in", text}},
+         .out = text_out,
+         .after = {{"-", std::nullopt}}},
+        {.name = "LoneMinusesAnywhere",
+         .args = {"-", "in", "-", "-", "out", "-"},
+         .files = {{"in", text}},
+         .after = {{"out", text_out}}},
+        {.name = "AbsoluteInputThenLoneMinus", .args = {"@/in", "-"}, .files = {{"in", text}}, .out = text_out},
+        // Refusals: usage, exit 7, nothing opened.
+        {.name = "MinusWithLetterRefused", .args = {"-x"}, .in = "unread", .exit_code = 7, .usage = true},
+        {.name = "DoubleMinusRefused", .args = {"--"}, .exit_code = 7, .usage = true},
+        {.name = "MinusWithLetterAfterAbsolutePathRefused", .args = {"@/in", "-x"}, .exit_code = 7, .usage = true},
+        {.name = "RefusedBeforeOpening",
+         .args = {"missing", "out", "-x"},
+         .files = {{"out", "keep"}},
+         .exit_code = 7,
+         .after = {{"out", "keep"}},
+         .usage = true},
+        {.name = "ThirdNameRefusedNoneOpened",
+         .args = {"missing", "out", "third"},
+         .files = {{"out", "keep"}},
+         .exit_code = 7,
+         .after = {{"out", "keep"}, {"third", std::nullopt}},
+         .usage = true},
+        // Files that cannot be opened: message without line end, exit 3.
+        {.name = "MissingInput",
+         .args = {"missing", "out"},
+         .files = {{"out", "keep"}},
+         .err = "couldn't open missing for r.",
+         .exit_code = 3,
+         .after = {{"out", "keep"}}},
+        {.name = "MissingInputCreatesNoOutput",
+         .args = {"missing", "new"},
+         .err = "couldn't open missing for r.",
+         .exit_code = 3,
+         .after = {{"new", std::nullopt}}},
+        {.name = "UnopenableOutput",
+         .args = {"in", "nodir/out"},
+         .files = {{"in", "x"}},
+         .err = "couldn't open nodir/out for w.",
+         .exit_code = 3},
+        {.name = "EmptyArgumentIsInputName", .args = {""}, .err = "couldn't open  for r.", .exit_code = 3},
+        {.name = "EmptyArgumentIsOutputName",
+         .args = {"in", ""},
+         .files = {{"in", "x"}},
+         .err = "couldn't open  for w.",
+         .exit_code = 3},
+        {.name = "SlashAloneIsRootDirectory", .args = {"/"}, .err = "couldn't open / for r.", .exit_code = 3},
+        // Read and write errors: one line naming the stream, exit 4.
+        {.name = "WriteErrorOnNamedOutput",
+         .args = {"in", "/dev/full"},
+         .files = {{"in", text}},
+         .err = error_line("writing /dev/full", ENOSPC),
+         .exit_code = 4},
+        {.name = "WriteErrorOnStandardOutput",
+         .in = text,
+         .err = error_line("writing standard output", ENOSPC),
+         .exit_code = 4,
+         .stdout_path = "/dev/full"},
+        {.name = "NothingToWriteIsNoError", .args = {"in", "/dev/full"}, .files = {{"in", bytes({0, 13, 0})}}},
+        {.name = "ReadErrorOnStandardInput",
+         .err = error_line("reading standard input", EISDIR),
+         .exit_code = 4,
+         .stdin_path = "@"},
+        // Reading a process's own memory at offset 0 fails: nothing is mapped there.
+        {.name = "ReadErrorOnNamedInput",
+         .args = {"/proc/self/mem"},
+         .err = error_line("reading /proc/self/mem", EIO),
+         .exit_code = 4},
+    };
 }
 
 class NulstripCase : public NulstripProgram, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(NulstripCase, BytesMessagesExitCodeAndFiles) {
-  const Case& c = GetParam();
-  for (const auto& [name, content] : c.files) write_file(work_ / name, content);
-  const Outcome o = run(c.args, c.in, c.stdin_path, c.stdout_path);
-  EXPECT_EQ(o.exit_code, c.exit_code);
-  EXPECT_EQ(o.err, c.err);
-  if (c.usage)
-    expect_usage(o.out);
-  else
-    EXPECT_EQ(o.out, c.out);
-  for (const auto& [name, content] : c.after) {
-    if (content)
-      EXPECT_EQ(read_file(work_ / name), *content) << name;
+    const Case& c = GetParam();
+    for (const auto& [name, content] : c.files) write_file(work_ / name, content);
+    const Outcome o = run(c.args, c.in, c.stdin_path, c.stdout_path);
+    EXPECT_EQ(o.exit_code, c.exit_code);
+    EXPECT_EQ(o.err, c.err);
+    if (c.usage)
+        expect_usage(o.out);
     else
-      EXPECT_FALSE(fs::exists(work_ / name)) << name;
-  }
+        EXPECT_EQ(o.out, c.out);
+    for (const auto& [name, content] : c.after) {
+        if (content)
+            EXPECT_EQ(read_file(work_ / name), *content) << name;
+        else
+            EXPECT_FALSE(fs::exists(work_ / name)) << name;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NulstripCase, ::testing::ValuesIn(cases()),
@@ -228,84 +272,85 @@ INSTANTIATE_TEST_SUITE_P(Table, NulstripCase, ::testing::ValuesIn(cases()),
 
 // Program-like output: lines of printable text with a stray zero byte now and then.
 std::string program_output(std::mt19937& rng, std::size_t n) {
-  std::string s(n, '\0');
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned r = rng() % 9500;
-    s[i] = static_cast<char>(r < 95 ? 0 : r < 190 ? '\n' : r < 285 ? '\r' : 32 + r % 95);
-  }
-  return s;
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned r = rng() % 9500;
+        s[i] = static_cast<char>(r < 95 ? 0 : r < 190 ? '\n' : r < 285 ? '\r' : 32 + r % 95);
+    }
+    return s;
 }
 
 std::string translated(const std::string& in) {
-  std::string out;
-  for (char c : in) {
-    if (c == '\0' || c == '\r') continue;
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
+    std::string out;
+    for (char c : in) {
+        if (c == '\0' || c == '\r') continue;
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
 }
 
 // Reads exactly n bytes or fails after a timeout, so a filter that holds its output back fails.
 bool read_exactly(int fd, std::string& into, std::size_t n) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  char buf[65536];
-  while (n > 0) {
-    pollfd p{fd, POLLIN, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-    const ssize_t got = read(fd, buf, std::min(sizeof buf, n));
-    if (got <= 0) return false;
-    into.append(buf, static_cast<std::size_t>(got));
-    n -= static_cast<std::size_t>(got);
-  }
-  return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    char buf[65536];
+    while (n > 0) {
+        pollfd p{fd, POLLIN, 0};
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+        const ssize_t got = read(fd, buf, std::min(sizeof buf, n));
+        if (got <= 0) return false;
+        into.append(buf, static_cast<std::size_t>(got));
+        n -= static_cast<std::size_t>(got);
+    }
+    return true;
 }
 
 TEST(NulstripStreaming, LargeInputThroughPipesComesOutPieceByPiece) {
-  // Each piece's output must arrive before the next piece is written: the filter holds nothing
-  // back, so an endless pipe works and memory does not grow with the input.
-  constexpr int kPieces = 16;
-  constexpr std::size_t kPiece = 1 << 20;
-  int to_child[2], from_child[2];
-  ASSERT_EQ(pipe(to_child), 0);
-  ASSERT_EQ(pipe(from_child), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(to_child[0], 0);
-    dup2(from_child[1], 1);
-    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
-    execl(kProgram, kProgram, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(to_child[0]);
-  close(from_child[1]);
-  std::mt19937 rng(7);
-  bool streamed = true;
-  for (int i = 0; i < kPieces && streamed; ++i) {
-    const std::string piece = program_output(rng, kPiece);
-    std::thread writer([&] {
-      std::size_t done = 0;
-      while (done < piece.size()) {
-        const ssize_t w = write(to_child[1], piece.data() + done, piece.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        done += static_cast<std::size_t>(w);
-      }
-    });
-    const std::string want = translated(piece);
-    std::string got;
-    streamed = read_exactly(from_child[0], got, want.size());
-    if (!streamed) kill(pid, SIGKILL);  // lets the writer finish
-    writer.join();
-    EXPECT_TRUE(streamed) << "piece " << i << " did not come out before more input";
-    EXPECT_TRUE(got == want) << "piece " << i << " differs";
-  }
-  close(to_child[1]);
-  char rest;
-  EXPECT_EQ(read(from_child[0], &rest, 1), 0) << "output after the end of the input";
-  close(from_child[0]);
-  EXPECT_EQ(wait_exit(pid), streamed ? 0 : -SIGKILL);
+    // Each piece's output must arrive before the next piece is written: the filter holds nothing
+    // back, so an endless pipe works and memory does not grow with the input.
+    constexpr int kPieces = 16;
+    constexpr std::size_t kPiece = 1 << 20;
+    int to_child[2], from_child[2];
+    ASSERT_EQ(pipe(to_child), 0);
+    ASSERT_EQ(pipe(from_child), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(to_child[0], 0);
+        dup2(from_child[1], 1);
+        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
+        execl(kProgram, kProgram, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(to_child[0]);
+    close(from_child[1]);
+    std::mt19937 rng(7);
+    bool streamed = true;
+    for (int i = 0; i < kPieces && streamed; ++i) {
+        const std::string piece = program_output(rng, kPiece);
+        std::thread writer([&] {
+            std::size_t done = 0;
+            while (done < piece.size()) {
+                const ssize_t w = write(to_child[1], piece.data() + done, piece.size() - done);
+                if (w < 0 && errno == EINTR) continue;
+                if (w <= 0) return;
+                done += static_cast<std::size_t>(w);
+            }
+        });
+        const std::string want = translated(piece);
+        std::string got;
+        streamed = read_exactly(from_child[0], got, want.size());
+        if (!streamed) kill(pid, SIGKILL);  // lets the writer finish
+        writer.join();
+        EXPECT_TRUE(streamed) << "piece " << i << " did not come out before more input";
+        EXPECT_TRUE(got == want) << "piece " << i << " differs";
+    }
+    close(to_child[1]);
+    char rest;
+    EXPECT_EQ(read(from_child[0], &rest, 1), 0) << "output after the end of the input";
+    close(from_child[0]);
+    EXPECT_EQ(wait_exit(pid), streamed ? 0 : -SIGKILL);
 }
 
 }  // namespace

@@ -15,88 +15,88 @@ using TranslateFn = Translated (*)(const unsigned char*, std::size_t, unsigned c
 
 // The rule written out plainly, one byte at a time, independent of the code under test.
 struct Expected {
-  std::string bytes;
-  bool ended = false;
+    std::string bytes;
+    bool ended = false;
 };
 Expected reference(std::string_view in) {
-  Expected e;
-  for (char ch : in) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c == 26) {
-      e.ended = true;
-      break;
+    Expected e;
+    for (char ch : in) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 26) {
+            e.ended = true;
+            break;
+        }
+        if (c == 0 || c == 13) continue;
+        if (c == 10) e.bytes += '\r';
+        e.bytes += ch;
     }
-    if (c == 0 || c == 13) continue;
-    if (c == 10) e.bytes += '\r';
-    e.bytes += ch;
-  }
-  return e;
+    return e;
 }
 
 // Input and output in buffers of exactly the documented sizes, so the sanitizer sees any overrun.
 Expected run(TranslateFn fn, std::string_view in) {
-  std::vector<unsigned char> src(in.begin(), in.end());
-  std::vector<unsigned char> dst(2 * in.size());
-  const Translated t = fn(src.data(), src.size(), dst.data());
-  EXPECT_LE(t.written, dst.size());
-  return {std::string(dst.begin(), dst.begin() + static_cast<std::ptrdiff_t>(t.written)), t.ended};
+    std::vector<unsigned char> src(in.begin(), in.end());
+    std::vector<unsigned char> dst(2 * in.size());
+    const Translated t = fn(src.data(), src.size(), dst.data());
+    EXPECT_LE(t.written, dst.size());
+    return {std::string(dst.begin(), dst.begin() + static_cast<std::ptrdiff_t>(t.written)), t.ended};
 }
 
 struct Implementation {
-  const char* name;
-  TranslateFn fn;
+    const char* name;
+    TranslateFn fn;
 };
 const Implementation kImplementations[] = {{"translate", nulstrip::translate},
                                            {"translate_scalar", nulstrip::translate_scalar}};
 
 void expect_matches_reference(std::string_view in, const std::string& what) {
-  const Expected want = reference(in);
-  for (const Implementation& impl : kImplementations) {
-    const Expected got = run(impl.fn, in);
-    ASSERT_EQ(got.bytes, want.bytes) << impl.name << " on " << what;
-    ASSERT_EQ(got.ended, want.ended) << impl.name << " on " << what;
-  }
+    const Expected want = reference(in);
+    for (const Implementation& impl : kImplementations) {
+        const Expected got = run(impl.fn, in);
+        ASSERT_EQ(got.bytes, want.bytes) << impl.name << " on " << what;
+        ASSERT_EQ(got.ended, want.ended) << impl.name << " on " << what;
+    }
 }
 
 TEST(NulstripTranslate, EveryByteValueAtEveryPositionOfABlock) {
-  // 80 bytes: positions reach the vector loop, its last full chunk and the scalar tail.
-  for (int value = 0; value < 256; ++value) {
-    for (std::size_t pos = 0; pos < 80; ++pos) {
-      std::string in(80, 'x');
-      in[pos] = static_cast<char>(value);
-      expect_matches_reference(in, "byte " + std::to_string(value) + " at " + std::to_string(pos));
+    // 80 bytes: positions reach the vector loop, its last full chunk and the scalar tail.
+    for (int value = 0; value < 256; ++value) {
+        for (std::size_t pos = 0; pos < 80; ++pos) {
+            std::string in(80, 'x');
+            in[pos] = static_cast<char>(value);
+            expect_matches_reference(in, "byte " + std::to_string(value) + " at " + std::to_string(pos));
+        }
     }
-  }
 }
 
 TEST(NulstripTranslate, BlocksMadeOnlyOfSpecialBytes) {
-  for (std::size_t n : {0u, 1u, 15u, 16u, 31u, 32u, 33u, 64u, 1000u}) {
-    for (char c : {'\n', '\0', '\r'}) expect_matches_reference(std::string(n, c), "run of " + std::to_string(n));
-    std::string mixed;
-    for (std::size_t i = 0; i < n; ++i) mixed += "\n\0\r\n"[i % 4];
-    expect_matches_reference(mixed, "mixed run of " + std::to_string(n));
-  }
+    for (std::size_t n : {0u, 1u, 15u, 16u, 31u, 32u, 33u, 64u, 1000u}) {
+        for (char c : {'\n', '\0', '\r'}) expect_matches_reference(std::string(n, c), "run of " + std::to_string(n));
+        std::string mixed;
+        for (std::size_t i = 0; i < n; ++i) mixed += "\n\0\r\n"[i % 4];
+        expect_matches_reference(mixed, "mixed run of " + std::to_string(n));
+    }
 }
 
 TEST(NulstripTranslate, AgreesWithByteAtATimeRuleOnRandomBlocks) {
-  std::mt19937 rng(20050506);
-  // Dense specials find mistakes in chunk bookkeeping; sparse ones exercise the clean-chunk path.
-  const int special_percent[] = {1, 3, 10, 50, 90};
-  const unsigned char specials[] = {0, 10, 13, 26};
-  for (int round = 0; round < 4000; ++round) {
-    const int percent = special_percent[round % 5];
-    const std::size_t n = std::uniform_int_distribution<std::size_t>(0, round % 50 == 0 ? 70000 : 300)(rng);
-    std::string in(n, '\0');
-    for (char& ch : in) {
-      const bool special = static_cast<int>(rng() % 100) < percent;
-      // Ctrl-Z only now and then, or most blocks would end within their first bytes.
-      const unsigned char c = special ? specials[rng() % (rng() % 8 == 0 ? 4 : 3)]
-                                      : static_cast<unsigned char>(rng() % 256);
-      ch = static_cast<char>(c);
+    std::mt19937 rng(20050506);
+    // Dense specials find mistakes in chunk bookkeeping; sparse ones exercise the clean-chunk path.
+    const int special_percent[] = {1, 3, 10, 50, 90};
+    const unsigned char specials[] = {0, 10, 13, 26};
+    for (int round = 0; round < 4000; ++round) {
+        const int percent = special_percent[round % 5];
+        const std::size_t n = std::uniform_int_distribution<std::size_t>(0, round % 50 == 0 ? 70000 : 300)(rng);
+        std::string in(n, '\0');
+        for (char& ch : in) {
+            const bool special = static_cast<int>(rng() % 100) < percent;
+            // Ctrl-Z only now and then, or most blocks would end within their first bytes.
+            const unsigned char c =
+                special ? specials[rng() % (rng() % 8 == 0 ? 4 : 3)] : static_cast<unsigned char>(rng() % 256);
+            ch = static_cast<char>(c);
+        }
+        expect_matches_reference(in, "random block " + std::to_string(round));
+        if (HasFatalFailure()) return;
     }
-    expect_matches_reference(in, "random block " + std::to_string(round));
-    if (HasFatalFailure()) return;
-  }
 }
 
 }  // namespace

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <fcntl.h>
-#include <filesystem>
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -169,10 +169,11 @@ TEST(QuoteForInterpreter, MakesOddNamesRunExactlyThatFile) {
     WriteBytes(temp / "victim/keep", "");
     write_script(temp / "x", "echo x ran >> pwned\n");
     const std::vector<std::string> names = {
-        "a;rm -rf victim;.exe", "$(x).exe", "`x`.exe", "it's.exe", "a b.exe", "-x.exe", "\"q\".exe",
-        "back\\slash.exe", "*.exe", "new\nline.exe", "~tilde.exe", "a&b|c>d.exe", "!bang.exe", "x y;x",
+        "a;rm -rf victim;.exe", "$(x).exe", "`x`.exe",       "it's.exe",   "a b.exe",     "-x.exe",    "\"q\".exe",
+        "back\\slash.exe",      "*.exe",    "new\nline.exe", "~tilde.exe", "a&b|c>d.exe", "!bang.exe", "x y;x",
     };
-    for (std::size_t k = 0; k < names.size(); ++k) write_script(temp / names[k], "printf '%s' " + std::to_string(k) + " >> ran\n");
+    for (std::size_t k = 0; k < names.size(); ++k)
+        write_script(temp / names[k], "printf '%s' " + std::to_string(k) + " >> ran\n");
     for (std::size_t k = 0; k < names.size(); ++k) {
         SCOPED_TRACE(names[k]);
         std::filesystem::remove(temp / "ran");

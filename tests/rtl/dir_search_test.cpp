@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <sys/types.h>
 #include <vector>
 
 namespace {
@@ -70,11 +70,12 @@ TEST_F(ExampleDir, FindsOrdinaryFilesIgnoringCase) {
 
 TEST_F(ExampleDir, SearchesTheCurrentDirectoryWithoutADirectoryPart) {
     testing_support::CurrentDirScope enter(dir.path());
-    EXPECT_EQ(names(search("*.EXE")), (std::vector<std::string>{"MiXeD.ExE", "Zeta.EXE", "alpha.exe", "link.exe", "readonly.exe"}));
+    EXPECT_EQ(names(search("*.EXE")),
+              (std::vector<std::string>{"MiXeD.ExE", "Zeta.EXE", "alpha.exe", "link.exe", "readonly.exe"}));
     EXPECT_EQ(names(search("?eta.exe")), (std::vector<std::string>{"Zeta.EXE"}));
     EXPECT_EQ(names(search("ALPHA.EXE")), (std::vector<std::string>{"alpha.exe"}));
-    EXPECT_EQ(names(search("*")), (std::vector<std::string>{"MiXeD.ExE", "Zeta.EXE", "alpha.exe", "alpha.exe.bak", "link.exe",
-                                                            "notes.txt", "readonly.exe"}));
+    EXPECT_EQ(names(search("*")), (std::vector<std::string>{"MiXeD.ExE", "Zeta.EXE", "alpha.exe", "alpha.exe.bak",
+                                                            "link.exe", "notes.txt", "readonly.exe"}));
     EXPECT_TRUE(search("*.com").empty());
     EXPECT_TRUE(search("demo.exe").empty());
 }
@@ -82,8 +83,8 @@ TEST_F(ExampleDir, SearchesTheCurrentDirectoryWithoutADirectoryPart) {
 TEST_F(ExampleDir, TakesDirectoriesWhenAsked) {
     for (const auto details : {rtl::DirSearch::Details::Names, rtl::DirSearch::Details::SizeAndMode}) {
         const auto found = search(dir / "*.exe", rtl::DirSearch::Entries::FilesAndDirectories, details);
-        EXPECT_EQ(names(found), (std::vector<std::string>{"MiXeD.ExE", "Zeta.EXE", "alpha.exe", "demo.exe", "dirlink.exe",
-                                                          "link.exe", "readonly.exe"}));
+        EXPECT_EQ(names(found), (std::vector<std::string>{"MiXeD.ExE", "Zeta.EXE", "alpha.exe", "demo.exe",
+                                                          "dirlink.exe", "link.exe", "readonly.exe"}));
         EXPECT_TRUE(found.at("demo.exe").Directory);
         EXPECT_TRUE(found.at("dirlink.exe").Directory);
         EXPECT_FALSE(found.at("link.exe").Directory);

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -21,16 +21,16 @@ TEST(FileHandle, WritesSeeksAndReads) {
     ASSERT_GE(h, 0);
     EXPECT_EQ(rtl::FileWrite(h, "hello world", 11), 11);
     EXPECT_EQ(rtl::FileWrite(h, "", 0), 0);
-    EXPECT_EQ(rtl::FileSeek(h, 0, 1), 11);   // from the current position
-    EXPECT_EQ(rtl::FileSeek(h, 6, 0), 6);    // from the start
+    EXPECT_EQ(rtl::FileSeek(h, 0, 1), 11);  // from the current position
+    EXPECT_EQ(rtl::FileSeek(h, 6, 0), 6);   // from the start
     char buffer[16] = {};
     EXPECT_EQ(rtl::FileRead(h, buffer, 16), 5);
     EXPECT_EQ(std::string(buffer, 5), "world");
     EXPECT_EQ(rtl::FileRead(h, buffer, 16), 0);  // end of file
-    EXPECT_EQ(rtl::FileSeek(h, -5, 2), 6);   // from the end
-    EXPECT_EQ(rtl::FileSeek(h, -1, 0), -1);  // before the start
-    EXPECT_EQ(rtl::FileSeek(h, 0, 3), -1);   // no such origin
-    EXPECT_EQ(rtl::FileSeek(h, 0, 1), 6);    // a failed seek moved nothing
+    EXPECT_EQ(rtl::FileSeek(h, -5, 2), 6);       // from the end
+    EXPECT_EQ(rtl::FileSeek(h, -1, 0), -1);      // before the start
+    EXPECT_EQ(rtl::FileSeek(h, 0, 3), -1);       // no such origin
+    EXPECT_EQ(rtl::FileSeek(h, 0, 1), 6);        // a failed seek moved nothing
     rtl::FileClose(h);
     EXPECT_EQ(testing_support::ReadBytes(name), "hello world");
     // A closed handle, and no handle at all.

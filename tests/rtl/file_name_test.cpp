@@ -27,36 +27,37 @@ void check(PathConvention convention, const std::vector<Case>& cases) {
 }
 
 TEST(FileName, SplitsByTheWindowsConvention) {
-    check(PathConvention::Windows, {
-        {"C:\\x\\a.exe", "C:\\x\\", "a.exe", ".exe", "C:\\x\\a.cpp"},
-        {"C:prog", "C:", "prog", "", "C:prog.cpp"},
-        {"C:", "C:", "", "", "C:.cpp"},
-        {"C:\\x\\", "C:\\x\\", "", "", "C:\\x\\.cpp"},
-        {"a.b\\prog", "a.b\\", "prog", "", "a.b\\prog.cpp"},
-        {"C:\\x.y\\prog.tar.gz", "C:\\x.y\\", "prog.tar.gz", ".gz", "C:\\x.y\\prog.tar.cpp"},
-        {"prog.", "", "prog.", ".", "prog.cpp"},
-        {".profile", "", ".profile", ".profile", ".cpp"},
-        {"alpha.exe", "", "alpha.exe", ".exe", "alpha.cpp"},
-        {"\\\\server\\share\\f.txt", "\\\\server\\share\\", "f.txt", ".txt", "\\\\server\\share\\f.cpp"},
-        {"/usr/x.y/z", "", "/usr/x.y/z", ".y/z", "/usr/x.cpp"},  // '/' separates nothing here
-        {"", "", "", "", ".cpp"},
-    });
+    check(PathConvention::Windows,
+          {
+              {"C:\\x\\a.exe", "C:\\x\\", "a.exe", ".exe", "C:\\x\\a.cpp"},
+              {"C:prog", "C:", "prog", "", "C:prog.cpp"},
+              {"C:", "C:", "", "", "C:.cpp"},
+              {"C:\\x\\", "C:\\x\\", "", "", "C:\\x\\.cpp"},
+              {"a.b\\prog", "a.b\\", "prog", "", "a.b\\prog.cpp"},
+              {"C:\\x.y\\prog.tar.gz", "C:\\x.y\\", "prog.tar.gz", ".gz", "C:\\x.y\\prog.tar.cpp"},
+              {"prog.", "", "prog.", ".", "prog.cpp"},
+              {".profile", "", ".profile", ".profile", ".cpp"},
+              {"alpha.exe", "", "alpha.exe", ".exe", "alpha.cpp"},
+              {"\\\\server\\share\\f.txt", "\\\\server\\share\\", "f.txt", ".txt", "\\\\server\\share\\f.cpp"},
+              {"/usr/x.y/z", "", "/usr/x.y/z", ".y/z", "/usr/x.cpp"},  // '/' separates nothing here
+              {"", "", "", "", ".cpp"},
+          });
 }
 
 TEST(FileName, SplitsByThePosixConvention) {
     check(PathConvention::Posix, {
-        {"/usr/x.y/z", "/usr/x.y/", "z", "", "/usr/x.y/z.cpp"},
-        {"/usr/bin/alpha.exe", "/usr/bin/", "alpha.exe", ".exe", "/usr/bin/alpha.cpp"},
-        {"/", "/", "", "", "/.cpp"},
-        {"dir/", "dir/", "", "", "dir/.cpp"},
-        {".profile", "", ".profile", ".profile", ".cpp"},
-        {"dir/.profile", "dir/", ".profile", ".profile", "dir/.cpp"},
-        {"C:prog", "", "C:prog", "", "C:prog.cpp"},  // no drives
-        {"C:\\x\\a.exe", "", "C:\\x\\a.exe", ".exe", "C:\\x\\a.cpp"},
-        {"a.b\\prog", "", "a.b\\prog", ".b\\prog", "a.cpp"},
-        {"Std~", "", "Std~", "", "Std~.cpp"},
-        {"", "", "", "", ".cpp"},
-    });
+                                     {"/usr/x.y/z", "/usr/x.y/", "z", "", "/usr/x.y/z.cpp"},
+                                     {"/usr/bin/alpha.exe", "/usr/bin/", "alpha.exe", ".exe", "/usr/bin/alpha.cpp"},
+                                     {"/", "/", "", "", "/.cpp"},
+                                     {"dir/", "dir/", "", "", "dir/.cpp"},
+                                     {".profile", "", ".profile", ".profile", ".cpp"},
+                                     {"dir/.profile", "dir/", ".profile", ".profile", "dir/.cpp"},
+                                     {"C:prog", "", "C:prog", "", "C:prog.cpp"},  // no drives
+                                     {"C:\\x\\a.exe", "", "C:\\x\\a.exe", ".exe", "C:\\x\\a.cpp"},
+                                     {"a.b\\prog", "", "a.b\\prog", ".b\\prog", "a.cpp"},
+                                     {"Std~", "", "Std~", "", "Std~.cpp"},
+                                     {"", "", "", "", ".cpp"},
+                                 });
 }
 
 TEST(FileName, ChangeFileExtCanDropTheExtension) {

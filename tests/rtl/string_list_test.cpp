@@ -139,11 +139,13 @@ TEST(TStringList, CustomSortKeepsEachItemsObjectAndAnnouncesOneChange) {
     }
     int changes = 0;
     list.OnChange = [&] { ++changes; };
-    list.CustomSort([](TStringList& l, std::int32_t i, std::int32_t j) { return rtl::CompareStr(l.Strings(i), l.Strings(j)); });
+    list.CustomSort(
+        [](TStringList& l, std::int32_t i, std::int32_t j) { return rtl::CompareStr(l.Strings(i), l.Strings(j)); });
     EXPECT_EQ(items(list), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(changes, 1);
     for (std::size_t k = 0; k < texts.size(); ++k) {
-        const auto at = std::find(texts.begin(), texts.end(), list.Strings(static_cast<std::int32_t>(k))) - texts.begin();
+        const auto at =
+            std::find(texts.begin(), texts.end(), list.Strings(static_cast<std::int32_t>(k))) - texts.begin();
         EXPECT_EQ(list.Objects(static_cast<std::int32_t>(k)), objects[static_cast<std::size_t>(at)].get());
     }
 }
@@ -194,7 +196,9 @@ TEST(TStringList, CustomSortSortsRandomListsOfEverySmallSize) {
                 list.Add(key);
                 expected.push_back(key);
             }
-            list.CustomSort([](TStringList& l, std::int32_t i, std::int32_t j) { return rtl::CompareStr(l.Strings(i), l.Strings(j)); });
+            list.CustomSort([](TStringList& l, std::int32_t i, std::int32_t j) {
+                return rtl::CompareStr(l.Strings(i), l.Strings(j));
+            });
             std::sort(expected.begin(), expected.end());
             ASSERT_EQ(items(list), expected) << "size " << size;
         }
@@ -204,11 +208,13 @@ TEST(TStringList, CustomSortSortsRandomListsOfEverySmallSize) {
 TEST(TStringList, SortsDescendingThroughTheComparer) {
     TStringList list;
     fill(list, {"a", "B", "b"});
-    list.CustomSort([](TStringList& l, std::int32_t i, std::int32_t j) { return rtl::CompareText(l.Strings(j), l.Strings(i)); });
+    list.CustomSort(
+        [](TStringList& l, std::int32_t i, std::int32_t j) { return rtl::CompareText(l.Strings(j), l.Strings(i)); });
     EXPECT_TRUE(rtl::SameText(list.Strings(0), "b"));
     EXPECT_TRUE(rtl::SameText(list.Strings(1), "b"));
     EXPECT_EQ(list.Strings(2), "a");
-    list.CustomSort([](TStringList& l, std::int32_t i, std::int32_t j) { return rtl::CompareStr(l.Strings(i), l.Strings(j)); });
+    list.CustomSort(
+        [](TStringList& l, std::int32_t i, std::int32_t j) { return rtl::CompareStr(l.Strings(i), l.Strings(j)); });
     EXPECT_EQ(items(list), (std::vector<std::string>{"B", "a", "b"}));
 }
 
@@ -283,7 +289,10 @@ TEST(TStringList, ParsesCommaText) {
         {"a,b,c", {"a", "b", "c"}},
         {"a b  c", {"a", "b", "c"}},
         {"  a , b  ", {"a", "b"}},
-        {"\t\x01" "a\x1f" "b", {"a", "b"}},
+        {"\t\x01"
+         "a\x1f"
+         "b",
+         {"a", "b"}},
         {"\"a b\",c", {"a b", "c"}},
         {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
         {"\"\"", {""}},

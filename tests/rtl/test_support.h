@@ -1,13 +1,13 @@
 // Scratch directories, the current directory and environment variables, restored after a test.
 #pragma once
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace testing_support {
 

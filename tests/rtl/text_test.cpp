@@ -20,13 +20,13 @@ TEST(Copy, FollowsTheSubstringRules) {
     const std::vector<Case> cases = {
         {"abcdef", 1, 3, "abc"},
         {"abcdef", 3, 2, "cd"},
-        {"abcdef", 0, 2, "ab"},          // a start below 1 counts as 1
+        {"abcdef", 0, 2, "ab"},  // a start below 1 counts as 1
         {"abcdef", -5, 2, "ab"},
         {"abcdef", INT_MIN, 1, "a"},
-        {"abcdef", 5, 100, "ef"},        // clipped at the end
+        {"abcdef", 5, 100, "ef"},  // clipped at the end
         {"abcdef", 5, INT_MAX, "ef"},
         {"abcdef", 6, 1, "f"},
-        {"abcdef", 7, 1, ""},            // beyond the end
+        {"abcdef", 7, 1, ""},  // beyond the end
         {"abcdef", INT_MAX, 1, ""},
         {"abcdef", 2, 0, ""},
         {"abcdef", 2, -1, ""},
@@ -51,12 +51,12 @@ TEST(Pos, FindsTheFirstPositionOrZero) {
         {"b", "abcb", 2},
         {"cb", "abcb", 3},
         {"abcb", "abcb", 1},
-        {"abcbx", "abcb", 0},   // longer than the text
+        {"abcbx", "abcb", 0},  // longer than the text
         {"x", "abcb", 0},
-        {"", "abcb", 0},        // an empty needle is never found
+        {"", "abcb", 0},  // an empty needle is never found
         {"a", "", 0},
         {"", "", 0},
-        {"B", "abcb", 0},       // case counts
+        {"B", "abcb", 0},  // case counts
         {std::string("\0", 1), std::string("a\0", 2), 2},
     };
     for (const Case& c : cases) {
@@ -108,7 +108,7 @@ TEST(TextOrders, GiveTheDifferenceOfTheFirstUnequalPairOrOfTheLengths) {
         {"abcde", "ab", 3, 3},
         {"", "", 0, 0},
         {"", "xyz", -3, -3},
-        {"a", "_", 'a' - '_', 'A' - '_'},   // folding goes to upper case: '_' sorts after letters
+        {"a", "_", 'a' - '_', 'A' - '_'},  // folding goes to upper case: '_' sorts after letters
         {"\xff", "a", 0xff - 'a', 0xff - 'A'},
     };
     for (const Case& c : cases) {

@@ -2,8 +2,8 @@
 // before the first test and destroyed after the last, as a program's would be.
 #include "vcl/Application.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
+#include <QApplication>
 
 #include <memory>
 

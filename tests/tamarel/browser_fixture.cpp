@@ -1,6 +1,5 @@
 #include "browser_fixture.h"
 
-
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>

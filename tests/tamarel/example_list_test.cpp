@@ -15,9 +15,9 @@ using ExampleListTest = BrowserTest;
 
 TEST_F(ExampleListTest, ListsOrdinaryExeFilesSortedWithoutTheSkipList) {
     const fs::path& dir = examples.path();
-    for (const char* name : {"Zeta.exe", "alpha.exe", "x.EXE", "nulstrip.exe", "notes.txt", "beta.exe.bak",
-                             "TAMAREL.EXE", "Numbo.Exe", "lexor.exe", "FLOWIT.EXE", "chekko.exe", "tradlo.exe",
-                             "textel.exe", "tamarel.exe.cpp", ".hidden.exe"})
+    for (const char* name :
+         {"Zeta.exe", "alpha.exe", "x.EXE", "nulstrip.exe", "notes.txt", "beta.exe.bak", "TAMAREL.EXE", "Numbo.Exe",
+          "lexor.exe", "FLOWIT.EXE", "chekko.exe", "tradlo.exe", "textel.exe", "tamarel.exe.cpp", ".hidden.exe"})
         write_example(dir / name, "true");
     fs::create_directory(dir / "demo.exe");
     write_example(dir / "y.exe", "true");
@@ -89,12 +89,9 @@ TEST(ChangeDirectory, WindowsPathsChangeTheDriveFirst) {
     };
     const std::string base = dir.path().filename().string();
     const std::vector<Case> cases{
-        {"C:\\", 0, {"drive 2 in " + base}, "C:\\"},
-        {"c:", 0, {"drive 2 in " + base}, base},
-        {"D:", 0, {"drive 3 in " + base}, base},
-        {"Q:\\x", -1, {"drive 16 in " + base}, base},
-        {"C:\\missing", -1, {"drive 2 in " + base}, base},
-        {"\\\\server\\share", -1, {}, base},
+        {"C:\\", 0, {"drive 2 in " + base}, "C:\\"},       {"c:", 0, {"drive 2 in " + base}, base},
+        {"D:", 0, {"drive 3 in " + base}, base},           {"Q:\\x", -1, {"drive 16 in " + base}, base},
+        {"C:\\missing", -1, {"drive 2 in " + base}, base}, {"\\\\server\\share", -1, {}, base},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

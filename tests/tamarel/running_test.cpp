@@ -80,8 +80,8 @@ TEST_F(RunningTest, AnExampleThatWritesNothingLeavesAnEmptyMemo) {
 }
 
 TEST_F(RunningTest, NamesFromTheDirectoryRunAsTheyAreAndNothingElse) {
-    const std::vector<std::string> names{"a b.exe", "a;touch pwned;.exe", "$(touch pwned).exe", "it's `touch pwned`.exe",
-                                         "semi&&touch pwned.exe"};
+    const std::vector<std::string> names{"a b.exe", "a;touch pwned;.exe", "$(touch pwned).exe",
+                                         "it's `touch pwned`.exe", "semi&&touch pwned.exe"};
     for (const std::string& name : names) write_example(examples.path() / name, "echo \"ran $0\"");
     use_examples();
     for (const std::string& name : names) {
@@ -97,8 +97,8 @@ TEST_F(RunningTest, NamesFromTheDirectoryRunAsTheyAreAndNothingElse) {
 TEST_F(RunningTest, TheInterpreterGetsTheCommandLineWithPlainNamesBare) {
     // An interpreter that notes its command line and then runs it.
     const fs::path interpreter = start.path() / "noting-sh";
-    write_example(interpreter, "printf '%s|%s\\n' \"$1\" \"$2\" >> " + (start.path() / "log").string() +
-                                   "; exec sh \"$1\" \"$2\"");
+    write_example(interpreter,
+                  "printf '%s|%s\\n' \"$1\" \"$2\" >> " + (start.path() / "log").string() + "; exec sh \"$1\" \"$2\"");
     write_example(examples.path() / "plain-name_1.0+x.exe", "echo plain");
     write_example(examples.path() / "odd name.exe", "echo odd");
     use_examples();

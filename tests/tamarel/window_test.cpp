@@ -116,8 +116,8 @@ TEST_F(WindowTest, TabOrderRunsFromTheMemo) {
     EXPECT_EQ(f.CheckBox_directory->TabOrder(), 4);
 
     // The Tab key walks that order, passing over the hidden source button.
-    const std::vector<QWidget*> expected{f.ComboBox1->Widget(), f.Font_button->Widget(),
-                                         f.CheckBox_directory->Widget(), f.Memo1->Widget()};
+    const std::vector<QWidget*> expected{f.ComboBox1->Widget(), f.Font_button->Widget(), f.CheckBox_directory->Widget(),
+                                         f.Memo1->Widget()};
     f.Memo1->SetFocus();
     for (QWidget* next : expected) {
         QTest::keyClick(f.Widget()->focusWidget(), Qt::Key_Tab);

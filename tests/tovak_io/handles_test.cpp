@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <csignal>
 
 namespace {
 
@@ -59,8 +59,12 @@ TEST(Hgets, LinesEndAtCarriageReturnsOrAfter500Characters) {
         {"CR LF lines", "ab\r\ncd\r\n", {{"ab", true}, {"cd", true}, {"", false}}},
         {"LF alone ends nothing", "ab\ncd\n", {{"abcd", false}}},
         {"last line without CR", "ab\rcd", {{"ab", true}, {"cd", false}}},
-        {"1200 characters", x1200 + CR, {{x1200.substr(0, 500), true}, {x1200.substr(500, 500), true}, {x1200.substr(1000), true}, {"", false}}},
-        {"exactly 500 characters", std::string(500, 'y') + CR + LF, {{std::string(500, 'y'), true}, {"", true}, {"", false}}},
+        {"1200 characters",
+         x1200 + CR,
+         {{x1200.substr(0, 500), true}, {x1200.substr(500, 500), true}, {x1200.substr(1000), true}, {"", false}}},
+        {"exactly 500 characters",
+         std::string(500, 'y') + CR + LF,
+         {{std::string(500, 'y'), true}, {"", true}, {"", false}}},
         {"zero byte is data", std::string("a\0b\r", 4), {{std::string("a\0b", 3), true}, {"", false}}},
         {"empty file", "", {{"", false}}},
         {"line feeds around an empty line", "\n\n\r\n", {{"", true}, {"", false}}},
@@ -125,7 +129,8 @@ TEST(Hprintf, WritesTheTextInChunksOfAtMost512BytesOneWriteEach) {
         std::size_t length;
         std::vector<std::size_t> writes;
     };
-    const std::vector<Case> cases{{1300, {512, 512, 276}}, {512, {512}}, {513, {512, 1}}, {1024, {512, 512}}, {1, {1}}, {0, {}}};
+    const std::vector<Case> cases{{1300, {512, 512, 276}}, {512, {512}}, {513, {512, 1}},
+                                  {1024, {512, 512}},      {1, {1}},     {0, {}}};
     vcl::ScriptedPresenter presenter;
     vcl::PresenterScope scope(presenter);
     for (const Case& c : cases) {

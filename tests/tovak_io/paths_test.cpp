@@ -26,10 +26,11 @@ std::vector<std::string> items(const rtl::TStringList& list) {
 }
 
 TEST(Deslash, RemovesOneTrailingSeparatorOfTheConvention) {
-    const std::vector<TextCase> windows{
-        {"C:\\x\\", "C:\\x"}, {"C:\\x\\\\", "C:\\x\\"}, {"C:\\x", "C:\\x"}, {"", ""}, {"\\", ""}, {"C:/x/", "C:/x/"}};
+    const std::vector<TextCase> windows{{"C:\\x\\", "C:\\x"}, {"C:\\x\\\\", "C:\\x\\"}, {"C:\\x", "C:\\x"}, {"", ""},
+                                        {"\\", ""},           {"C:/x/", "C:/x/"}};
     const std::vector<TextCase> posix{{"/x/", "/x"}, {"/x//", "/x/"}, {"/", ""}, {"C:\\x\\", "C:\\x\\"}, {"", ""}};
-    for (const auto& [convention, cases] : {std::pair{PathConvention::Windows, windows}, std::pair{PathConvention::Posix, posix}}) {
+    for (const auto& [convention, cases] :
+         {std::pair{PathConvention::Windows, windows}, std::pair{PathConvention::Posix, posix}}) {
         ConventionScope scope(convention);
         for (const TextCase& c : cases) {
             std::string text = c.in;
@@ -40,10 +41,11 @@ TEST(Deslash, RemovesOneTrailingSeparatorOfTheConvention) {
 }
 
 TEST(Slash, EndsInExactlyTheSeparatorItHadOrOneMore) {
-    const std::vector<TextCase> windows{
-        {"C:\\x", "C:\\x\\"}, {"C:\\x\\", "C:\\x\\"}, {"C:\\x\\\\", "C:\\x\\\\"}, {"", "\\"}, {"C:", "C:\\"}, {"a/", "a/\\"}};
+    const std::vector<TextCase> windows{{"C:\\x", "C:\\x\\"}, {"C:\\x\\", "C:\\x\\"}, {"C:\\x\\\\", "C:\\x\\\\"},
+                                        {"", "\\"},           {"C:", "C:\\"},         {"a/", "a/\\"}};
     const std::vector<TextCase> posix{{"/x", "/x/"}, {"/x/", "/x/"}, {"", "/"}, {"C:\\x", "C:\\x/"}};
-    for (const auto& [convention, cases] : {std::pair{PathConvention::Windows, windows}, std::pair{PathConvention::Posix, posix}}) {
+    for (const auto& [convention, cases] :
+         {std::pair{PathConvention::Windows, windows}, std::pair{PathConvention::Posix, posix}}) {
         ConventionScope scope(convention);
         for (const TextCase& c : cases) {
             std::string text = c.in;
@@ -61,7 +63,7 @@ TEST(Haspath, SeparatorOrUnderWindowsADriveColonAnywhere) {
     };
     const std::vector<Case> cases{
         {"prog.exe", false, false}, {"sub\\prog", true, false}, {"C:prog", true, false}, {"C:", true, false},
-        {"sub/prog", false, true},  {"", false, false},         {"/abs", false, true},    {"a:b/c", true, true},
+        {"sub/prog", false, true},  {"", false, false},         {"/abs", false, true},   {"a:b/c", true, true},
     };
     for (const Case& c : cases) {
         {
@@ -75,10 +77,12 @@ TEST(Haspath, SeparatorOrUnderWindowsADriveColonAnywhere) {
 
 TEST(Extractname, FileNamePartCutBeforeItsFirstFullStop) {
     const std::vector<TextCase> windows{
-        {"C:\\dir.d\\name.ext", "name"}, {"a.b.c", "a"}, {".profile", ""}, {"C:\\dir\\", ""},
+        {"C:\\dir.d\\name.ext", "name"},  {"a.b.c", "a"},         {".profile", ""},     {"C:\\dir\\", ""},
         {"C:\\x.y\\prog.tar.gz", "prog"}, {"C:prog.exe", "prog"}, {"dir/a.b", "dir/a"}, {"", ""}};
-    const std::vector<TextCase> posix{{"/dir.d/name.ext", "name"}, {"C:prog.exe", "C:prog"}, {"a\\b.c", "a\\b"}, {"/dir/", ""}};
-    for (const auto& [convention, cases] : {std::pair{PathConvention::Windows, windows}, std::pair{PathConvention::Posix, posix}}) {
+    const std::vector<TextCase> posix{
+        {"/dir.d/name.ext", "name"}, {"C:prog.exe", "C:prog"}, {"a\\b.c", "a\\b"}, {"/dir/", ""}};
+    for (const auto& [convention, cases] :
+         {std::pair{PathConvention::Windows, windows}, std::pair{PathConvention::Posix, posix}}) {
         ConventionScope scope(convention);
         for (const TextCase& c : cases) EXPECT_EQ(Tovak::extractname(c.in), c.out) << "extractname of '" << c.in << "'";
     }
@@ -108,18 +112,23 @@ TEST(PgmdirizeAndCwdize, PrefixOnlyNonEmptyNamesWithoutAPath) {
         std::string name;
         bool prefixed;
     };
-    const std::vector<Case> windows{{"data.txt", true}, {"sub\\data.txt", false}, {"", false}, {"C:data", false}, {"sub/data.txt", true}};
-    const std::vector<Case> posix{{"data.txt", true}, {"sub/data.txt", false}, {"", false}, {"C:data", true}, {"a\\b", true}};
-    for (const auto& [convention, cases] : {std::pair{PathConvention::Windows, windows}, std::pair{PathConvention::Posix, posix}}) {
+    const std::vector<Case> windows{
+        {"data.txt", true}, {"sub\\data.txt", false}, {"", false}, {"C:data", false}, {"sub/data.txt", true}};
+    const std::vector<Case> posix{
+        {"data.txt", true}, {"sub/data.txt", false}, {"", false}, {"C:data", true}, {"a\\b", true}};
+    for (const auto& [convention, cases] :
+         {std::pair{PathConvention::Windows, windows}, std::pair{PathConvention::Posix, posix}}) {
         ConventionScope scope(convention);
         for (const Case& c : cases) {
             std::string program_side = c.name;
             Tovak::pgmdirize(program_side);
-            EXPECT_EQ(program_side, c.prefixed ? Tovak::pgmdir() + c.name : c.name) << "pgmdirize of '" << c.name << "'";
+            EXPECT_EQ(program_side, c.prefixed ? Tovak::pgmdir() + c.name : c.name)
+                << "pgmdirize of '" << c.name << "'";
             EXPECT_EQ(Tovak::fpgmdirize(c.name), program_side);
             std::string current_side = c.name;
             Tovak::cwdize(current_side);
-            EXPECT_EQ(current_side, c.prefixed ? Tovak::getCDslash() + c.name : c.name) << "cwdize of '" << c.name << "'";
+            EXPECT_EQ(current_side, c.prefixed ? Tovak::getCDslash() + c.name : c.name)
+                << "cwdize of '" << c.name << "'";
         }
     }
     EXPECT_EQ(Tovak::getCDslash(), cwd.str() + "/");
@@ -171,7 +180,8 @@ TEST(Pathlist, CurrentDirectoryFirstThenEveryNonEmptyPathEntryUnquotedAndSlashed
         {"C:\\bin;D:\\x", {"./", "C/", "\\bin;D/", "\\x/"}},
     };
     SavedEnv path("PATH");
-    for (const auto& [convention, cases] : {std::pair{PathConvention::Windows, windows}, std::pair{PathConvention::Posix, posix}}) {
+    for (const auto& [convention, cases] :
+         {std::pair{PathConvention::Windows, windows}, std::pair{PathConvention::Posix, posix}}) {
         ConventionScope scope(convention);
         for (const Case& c : cases) {
             if (c.path)

@@ -33,17 +33,30 @@ TEST(ProgramCandidates, DirectoryOrderOuterExtensionOrderInnerUnderWindows) {
     path.set("C:\\bin;\"C:\\Program Files\\x\"");
     {
         ReportedVersion xp(5);
-        const std::vector<std::string> expected{
-            ".\\tool.com", ".\\tool.exe", ".\\tool.bat", ".\\tool.cmd",
-            "C:\\bin\\tool.com", "C:\\bin\\tool.exe", "C:\\bin\\tool.bat", "C:\\bin\\tool.cmd",
-            "C:\\Program Files\\x\\tool.com", "C:\\Program Files\\x\\tool.exe",
-            "C:\\Program Files\\x\\tool.bat", "C:\\Program Files\\x\\tool.cmd"};
+        const std::vector<std::string> expected{".\\tool.com",
+                                                ".\\tool.exe",
+                                                ".\\tool.bat",
+                                                ".\\tool.cmd",
+                                                "C:\\bin\\tool.com",
+                                                "C:\\bin\\tool.exe",
+                                                "C:\\bin\\tool.bat",
+                                                "C:\\bin\\tool.cmd",
+                                                "C:\\Program Files\\x\\tool.com",
+                                                "C:\\Program Files\\x\\tool.exe",
+                                                "C:\\Program Files\\x\\tool.bat",
+                                                "C:\\Program Files\\x\\tool.cmd"};
         EXPECT_EQ(Tovak::detail::program_candidates("tool"), expected);
     }
     ReportedVersion nt4(4);
-    const std::vector<std::string> without_cmd{
-        ".\\tool.com", ".\\tool.exe", ".\\tool.bat", "C:\\bin\\tool.com", "C:\\bin\\tool.exe", "C:\\bin\\tool.bat",
-        "C:\\Program Files\\x\\tool.com", "C:\\Program Files\\x\\tool.exe", "C:\\Program Files\\x\\tool.bat"};
+    const std::vector<std::string> without_cmd{".\\tool.com",
+                                               ".\\tool.exe",
+                                               ".\\tool.bat",
+                                               "C:\\bin\\tool.com",
+                                               "C:\\bin\\tool.exe",
+                                               "C:\\bin\\tool.bat",
+                                               "C:\\Program Files\\x\\tool.com",
+                                               "C:\\Program Files\\x\\tool.exe",
+                                               "C:\\Program Files\\x\\tool.bat"};
     EXPECT_EQ(Tovak::detail::program_candidates("tool"), without_cmd);
 }
 
@@ -60,8 +73,9 @@ TEST(ProgramCandidates, ANameWithAnExtensionIsTriedOnlyAsItIs) {
         {"tool.old", {".\\tool.old", "C:\\bin\\tool.old"}},
         {"prog.", {".\\prog.", "C:\\bin\\prog."}},
         // A full stop before the last separator is no extension.
-        {"a.b\\prog", {".\\a.b\\prog.com", ".\\a.b\\prog.exe", ".\\a.b\\prog.bat", ".\\a.b\\prog.cmd",
-                       "C:\\bin\\a.b\\prog.com", "C:\\bin\\a.b\\prog.exe", "C:\\bin\\a.b\\prog.bat", "C:\\bin\\a.b\\prog.cmd"}},
+        {"a.b\\prog",
+         {".\\a.b\\prog.com", ".\\a.b\\prog.exe", ".\\a.b\\prog.bat", ".\\a.b\\prog.cmd", "C:\\bin\\a.b\\prog.com",
+          "C:\\bin\\a.b\\prog.exe", "C:\\bin\\a.b\\prog.bat", "C:\\bin\\a.b\\prog.cmd"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Tovak::detail::program_candidates(c.name), c.expected) << c.name;
 }
@@ -69,7 +83,8 @@ TEST(ProgramCandidates, ANameWithAnExtensionIsTriedOnlyAsItIs) {
 TEST(ProgramCandidates, OnlyTheBareNameUnderPosix) {
     SavedEnv path("PATH");
     path.set("/opt/a::/opt/b");
-    EXPECT_EQ(Tovak::detail::program_candidates("tool"), (std::vector<std::string>{"./tool", "/opt/a/tool", "/opt/b/tool"}));
+    EXPECT_EQ(Tovak::detail::program_candidates("tool"),
+              (std::vector<std::string>{"./tool", "/opt/a/tool", "/opt/b/tool"}));
 }
 
 // A working directory and a few PATH directories, all temporary; PATH and the current
@@ -129,7 +144,8 @@ TEST_F(ProgramSearch, AFoundNameWithABlankComesBackQuoted) {
 
 TEST_F(ProgramSearch, ANameFoundNowhereComesBackUnchanged) {
     set_path({dir("bin")});
-    for (const char* name : {"tool", "sub/tool", "my tool", "/no/such/tool"}) EXPECT_EQ(Tovak::x_in_path(name, false), name);
+    for (const char* name : {"tool", "sub/tool", "my tool", "/no/such/tool"})
+        EXPECT_EQ(Tovak::x_in_path(name, false), name);
 }
 
 TEST_F(ProgramSearch, AnExistingNameWithAPathIsTakenAsItIsNeverQuoted) {
@@ -183,8 +199,8 @@ TEST_F(ProgramSearch, CheckpathIsFalseOnlyForBatchExtensions) {
     const std::vector<Case> cases{
         {"run.bat", false},      // found: the quotes around its blank directory are not its extension
         {"missing.BAT", false},  // found nowhere: the name's own extension decides
-        {"x.CmD", false},        {"prog.cmd", false},  {"tool", true},      {"tool.exe", true},
-        {"missing", true},       {"plain", true},      {"a.bat.txt", true}, {"a.batch", true},
+        {"x.CmD", false},       {"prog.cmd", false}, {"tool", true},      {"tool.exe", true},
+        {"missing", true},      {"plain", true},     {"a.bat.txt", true}, {"a.batch", true},
     };
     for (const Case& c : cases) EXPECT_EQ(Tovak::checkpath(c.name, false), c.runnable) << c.name;
 }

@@ -50,8 +50,9 @@ TEST(Tokenate, TakesAtMost30TokensTheLastRunningToItsWhitespace) {
     expect_tokens({words.begin(), words.begin() + 30}, "35 words");
 
     words[29] = "w30\x01tail";
-    Tovak::tokenate("w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11 w12 w13 w14 w15 w16 w17 w18 w19 w20 w21 w22 w23 w24 w25 "
-                    "w26 w27 w28 w29 w30\x01tail");
+    Tovak::tokenate(
+        "w1 w2 w3 w4 w5 w6 w7 w8 w9 w10 w11 w12 w13 w14 w15 w16 w17 w18 w19 w20 w21 w22 w23 w24 w25 "
+        "w26 w27 w28 w29 w30\x01tail");
     expect_tokens({words.begin(), words.begin() + 30}, "30th at the end");
 }
 

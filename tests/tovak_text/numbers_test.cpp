@@ -44,12 +44,11 @@ TEST(SafeFormat, ErrorGivesTheFiveLineFallback) {
         rtl::FormatArgs args;
     };
     const std::vector<Case> cases = {
-        {"%d", {"text"}},         // directive that does not fit its argument
-        {"%s", {42}},
-        {"%q", {1}},              // unknown directive letter
-        {"%s and %s", {"one"}},   // too few arguments
-        {"100%", {}},             // format ends inside a directive
-        {"%*d", {"w", 1}},        // a width that is no integer
+        {"%d", {"text"}},                     // directive that does not fit its argument
+        {"%s", {42}},           {"%q", {1}},  // unknown directive letter
+        {"%s and %s", {"one"}},               // too few arguments
+        {"100%", {}},                         // format ends inside a directive
+        {"%*d", {"w", 1}},                    // a width that is no integer
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
@@ -219,16 +218,8 @@ TEST(Ranges, ClampLowFirstThenHigh) {
         std::int32_t expected;
     };
     const std::vector<Case> cases = {
-        {1, 10, 0, 1},
-        {1, 10, 11, 10},
-        {1, 10, 5, 5},
-        {1, 10, 1, 1},
-        {1, 10, 10, 10},
-        {10, 1, 0, 1},
-        {10, 1, 5, 1},
-        {10, 1, 20, 1},
-        {-5, -1, INT32_MIN, -5},
-        {-5, -1, INT32_MAX, -1},
+        {1, 10, 0, 1}, {1, 10, 11, 10}, {1, 10, 5, 5},  {1, 10, 1, 1},           {1, 10, 10, 10},
+        {10, 1, 0, 1}, {10, 1, 5, 1},   {10, 1, 20, 1}, {-5, -1, INT32_MIN, -5}, {-5, -1, INT32_MAX, -1},
     };
     for (const auto& c : cases) {
         std::int32_t value = c.value;
@@ -248,11 +239,7 @@ TEST(Ranges, WordrangeComparesUnsigned) {
         std::uint16_t expected;
     };
     const std::vector<Case> cases = {
-        {1, 10, 65535, 10},
-        {1, 10, 0, 1},
-        {1, 10, 7, 7},
-        {10, 1, 5, 1},
-        {0, 65535, 65535, 65535},
+        {1, 10, 65535, 10},           {1, 10, 0, 1}, {1, 10, 7, 7}, {10, 1, 5, 1}, {0, 65535, 65535, 65535},
         {40000, 50000, 32768, 40000},
     };
     for (const auto& c : cases) {

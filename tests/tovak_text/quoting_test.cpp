@@ -76,7 +76,8 @@ TEST(Quotate, QuotesWhenNeededOrAlways) {
         {"\"\"", false, "\"\"\"\"\"\""},
         {"say \"hi\"", true, "\"say \"\"hi\"\"\""},
     };
-    for (const auto& c : cases) EXPECT_EQ(Tovak::quotate(c.input, c.only_when_needed), c.expected) << '[' << c.input << ']';
+    for (const auto& c : cases)
+        EXPECT_EQ(Tovak::quotate(c.input, c.only_when_needed), c.expected) << '[' << c.input << ']';
 }
 
 TEST(Quotate, UnquoteGivesTheTextBack) {
@@ -310,7 +311,8 @@ TEST_F(Isbatch, PosixNames) {
     EXPECT_TRUE(Tovak::isbatch("\"/dir x/RUN.BAT\""));
     EXPECT_TRUE(Tovak::isbatch("C:\\x\\a.bat"));  // a backslash is an ordinary character here
     EXPECT_TRUE(Tovak::isbatch("./a.cmd"));
-    for (const string no : {"a.bat.txt", "a.batch", "dir.bat/file", "/x.bat/", ""}) EXPECT_FALSE(Tovak::isbatch(no)) << no;
+    for (const string no : {"a.bat.txt", "a.batch", "dir.bat/file", "/x.bat/", ""})
+        EXPECT_FALSE(Tovak::isbatch(no)) << no;
 }
 
 TEST_F(Isbatch, CmdCountsOnlyFromMajorVersion5) {

@@ -81,13 +81,8 @@ TEST(Filters, Examples) {
 
 TEST(Getaword, TakesTheFirstBlankDelimitedWord) {
     const std::vector<TextCase> cases = {
-        {"  two words", "two"},
-        {"\tx y", "\tx"},
-        {"one", "one"},
-        {"", ""},
-        {"    ", ""},
-        {"a\r\nb c", "a\r\nb"},
-        {" last ", "last"},
+        {"  two words", "two"}, {"\tx y", "\tx"},       {"one", "one"},     {"", ""},
+        {"    ", ""},           {"a\r\nb c", "a\r\nb"}, {" last ", "last"},
     };
     for (const auto& c : cases) EXPECT_EQ(Tovak::getaword(c.input), c.expected) << '[' << c.input << ']';
 }
@@ -113,7 +108,10 @@ TEST(Uncontrol, RemovesCodesOutside32To126) {
         {"", "", false},
         {"a\tb", "ab", true},
         {"\t\t\t", "", true},
-        {string("\0a\x7f" "b\xff", 5), "ab", true},
+        {string("\0a\x7f"
+                "b\xff",
+                5),
+         "ab", true},
         {"\r\nline\r\n", "line", true},
     };
     for (const auto& c : cases) {
@@ -150,15 +148,8 @@ TEST(Uncontrol, KeepsAtMost10000CharactersBehindARemovedOne) {
 
 TEST(LineEnds, DelineendDropsTwoCharactersBehindACarriageReturn) {
     const std::vector<TextCase> cases = {
-        {"ab\r\n", "ab"},
-        {"ab\rx", "ab"},
-        {"ab\n", "ab\n"},
-        {"ab\r", "ab\r"},
-        {"a", "a"},
-        {"\r", "\r"},
-        {"\r\n", ""},
-        {"", ""},
-        {"x\r\n\r\n", "x\r\n"},
+        {"ab\r\n", "ab"}, {"ab\rx", "ab"}, {"ab\n", "ab\n"}, {"ab\r", "ab\r"},       {"a", "a"},
+        {"\r", "\r"},     {"\r\n", ""},    {"", ""},         {"x\r\n\r\n", "x\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(Tovak::delineend(c.input), c.expected) << '[' << c.input << ']';
 }
@@ -227,7 +218,8 @@ TEST(Ipos, FindsWithinItsWindow) {
         {"a", INT32_MAX, "a", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Tovak::ipos(c.needle, c.start, c.text), c.expected) << c.needle << " from " << c.start << " in " << c.text.size();
+        EXPECT_EQ(Tovak::ipos(c.needle, c.start, c.text), c.expected)
+            << c.needle << " from " << c.start << " in " << c.text.size();
 }
 
 TEST(Position, FindsWithinA5000Window) {
@@ -244,7 +236,8 @@ TEST(Position, FindsWithinA5000Window) {
         {"b", 0, "abc", 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Tovak::position(c.start, c.needle, c.text), c.expected) << c.needle << " from " << c.start << " in " << c.text.size();
+        EXPECT_EQ(Tovak::position(c.start, c.needle, c.text), c.expected)
+            << c.needle << " from " << c.start << " in " << c.text.size();
 }
 
 // ---- edits in place ----
@@ -383,7 +376,10 @@ TEST(CompareN, ComparesTheFirstNCharacters) {
 
 TEST(Isdefault, MatchesDefaultInAnyCaseAndNothingElse) {
     for (const string yes : {"DEFAULT", "default", "Default", "dEfAuLt"}) EXPECT_TRUE(Tovak::isdefault(yes)) << yes;
-    for (const string no : {" DEFAULT", "DEFAULT ", "DEFAULTS", "DEFAUL", "", "D\xc9" "FAULT"}) EXPECT_FALSE(Tovak::isdefault(no)) << no;
+    for (const string no : {" DEFAULT", "DEFAULT ", "DEFAULTS", "DEFAUL", "",
+                            "D\xc9"
+                            "FAULT"})
+        EXPECT_FALSE(Tovak::isdefault(no)) << no;
 }
 
 }  // namespace

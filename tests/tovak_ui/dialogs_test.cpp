@@ -8,11 +8,11 @@
 #include "vcl/ListBox.h"
 #include "win32/windows.h"
 
+#include <gtest/gtest.h>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <optional>
@@ -38,14 +38,32 @@ TEST_F(Messages, EachRoutineShowsItsTypeButtonsAndText) {
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"errorf", [] { Tovak::errorf("%d files in %s", {3, "C:\\x\\"}); }, mtError, "Error", {mbOK},
+        {"errorf",
+         [] {
+             Tovak::errorf("%d files in %s", {3, "C:\\x\\"});
+         },
+         mtError,
+         "Error",
+         {mbOK},
          "3 files in C:\\x\\"},
-        {"infof", [] { Tovak::infof("%s not found in PATH", {"nulstrip"}); }, mtInformation, "Information", {mbOK},
+        {"infof",
+         [] { Tovak::infof("%s not found in PATH", {"nulstrip"}); },
+         mtInformation,
+         "Information",
+         {mbOK},
          "nulstrip not found in PATH"},
-        {"usure", [] { Tovak::usure("100% sure? %s"); }, mtConfirmation, "Confirm", {mbYes, mbNo},
+        {"usure",
+         [] { Tovak::usure("100% sure? %s"); },
+         mtConfirmation,
+         "Confirm",
+         {mbYes, mbNo},
          "100% sure? %s"},  // the question is shown unchanged
-        {"usuref", [] { Tovak::usuref("You sure \"%s\" contains appropriate files? Go ahead?", {"/tmp/ex"}); },
-         mtConfirmation, "Confirm", {mbYes, mbNo}, "You sure \"/tmp/ex\" contains appropriate files? Go ahead?"},
+        {"usuref",
+         [] { Tovak::usuref("You sure \"%s\" contains appropriate files? Go ahead?", {"/tmp/ex"}); },
+         mtConfirmation,
+         "Confirm",
+         {mbYes, mbNo},
+         "You sure \"/tmp/ex\" contains appropriate files? Go ahead?"},
         {"notimpl", [] { Tovak::notimpl(); }, mtError, "Error", {mbOK}, "Sorry; feature not implemented"},
     };
     for (const Case& c : cases) {

@@ -4,17 +4,17 @@
 #include "vcl/Application.h"
 #include "win32/windows.h"
 
-#include <QTimer>
 #include <gtest/gtest.h>
+#include <QTimer>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -29,9 +29,9 @@ TEST(Hung, CountsDownAfterArmingAndStaysExpired) {
         bool result;
     };
     const std::vector<Step> steps = {
-        {2, false}, {0, false}, {0, true}, {0, true}, {-5, true},  // a negative argument ticks too
-        {3, false}, {0, false}, {-1, false}, {0, true},
-        {1, false}, {5, false}, {0, false},  // re-arming replaces the count
+        {2, false}, {0, false}, {0, true},   {0, true}, {-5, true},  // a negative argument ticks too
+        {3, false}, {0, false}, {-1, false}, {0, true}, {1, false},
+        {5, false}, {0, false},  // re-arming replaces the count
     };
     for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(Tovak::hung(steps[i].n), steps[i].result) << i;
 }
@@ -174,8 +174,7 @@ TEST(Mutoid, OwnedByThisThreadItIsFreeHeldByAnotherItIsTaken) {
     std::printf("%s\n", held ? "busy" : "owned");
     std::fflush(stdout);
     char c;
-    while (read(STDIN_FILENO, &c, 1) > 0) {
-    }
+    while (read(STDIN_FILENO, &c, 1) > 0) {}
     std::_Exit(0);
 }();
 
@@ -188,7 +187,8 @@ TEST(Mutoid, AnotherProcessHoldsItUntilItEnds) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
-    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) posix_spawn_file_actions_addclose(&actions, fd);
+    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]})
+        posix_spawn_file_actions_addclose(&actions, fd);
     std::vector<std::string> env_text = {"TOVAK_MUTOID_CHILD=" + name};
     std::vector<char*> env;
     for (auto& e : env_text) env.push_back(e.data());
@@ -206,7 +206,7 @@ TEST(Mutoid, AnotherProcessHoldsItUntilItEnds) {
     while (read(from_child[0], &c, 1) == 1 && c != '\n') said += c;
     EXPECT_EQ(said, "owned");
     std::thread([&] { EXPECT_TRUE(Tovak::mutoid(name)); }).join();  // held by the child
-    close(to_child[1]);  // the child ends
+    close(to_child[1]);                                             // the child ends
     int status = 0;
     waitpid(child, &status, 0);
     close(from_child[0]);

@@ -1,16 +1,16 @@
-#include "rtl/Exception.h"
 #include "vcl/Application.h"
+#include "rtl/Exception.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Edit.h"
 #include "vcl/Forms.h"
 #include "win32/windows.h"
 
+#include <gtest/gtest.h>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <stdexcept>

@@ -4,8 +4,8 @@
 #include "vcl/Image.h"
 #include "vcl/ListBox.h"
 
-#include <QLineEdit>
 #include <gtest/gtest.h>
+#include <QLineEdit>
 
 #include <vector>
 
@@ -79,9 +79,17 @@ protected:
             {add(new TEdit(&form), {akLeft, akTop}, 8, 20, 75, 25), {akLeft, akTop}, 8, 20, 75, 25},
             {add(new TEdit(&form), {akLeft, akTop, akRight}, 8, 46, 613, 17), {akLeft, akTop, akRight}, 8, 46, 613, 17},
             {add(new TListBox(&form), {akLeft, akTop, akRight, akBottom}, 8, 64, 618, 305),
-             {akLeft, akTop, akRight, akBottom}, 8, 64, 618, 305},
-            {add(new TImage(&form), {akLeft, akRight, akBottom}, 24, 376, 585, 13), {akLeft, akRight, akBottom}, 24, 376,
-             585, 13},
+             {akLeft, akTop, akRight, akBottom},
+             8,
+             64,
+             618,
+             305},
+            {add(new TImage(&form), {akLeft, akRight, akBottom}, 24, 376, 585, 13),
+             {akLeft, akRight, akBottom},
+             24,
+             376,
+             585,
+             13},
         };
     }
 
@@ -106,8 +114,8 @@ protected:
             EXPECT_EQ(p.control->Top(), p.top + (bottom && !top ? dh : 0));
             EXPECT_EQ(p.control->Height(), p.height + (bottom && top ? dh : 0));
             if (QWidget* w = p.control->Widget()) {
-                EXPECT_EQ(w->geometry(), QRect(p.control->Left(), p.control->Top(), p.control->Width(),
-                                               p.control->Height()));
+                EXPECT_EQ(w->geometry(),
+                          QRect(p.control->Left(), p.control->Top(), p.control->Width(), p.control->Height()));
             }
         }
     }

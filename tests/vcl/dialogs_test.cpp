@@ -1,13 +1,13 @@
-#include "vcl/Application.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Application.h"
 #include "vcl/FontDialog.h"
 
+#include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>

@@ -3,9 +3,9 @@
 #include "vcl/Forms.h"
 #include "vcl/ListBox.h"
 
+#include <gtest/gtest.h>
 #include <QLineEdit>
 #include <QListWidget>
-#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -17,15 +17,19 @@ TEST(Edit, SelectionCountsBytesOfTheText) {
     TForm form(nullptr);
     auto* edit = new TEdit(&form);
     edit->SetParent(&form);
-    edit->SetText("a\xC3\xA9" "bc");  // a é b c: five bytes, four characters
-    EXPECT_EQ(edit->LineEdit()->text(), QString::fromUtf8("a\xC3\xA9" "bc"));
+    edit->SetText(
+        "a\xC3\xA9"
+        "bc");  // a é b c: five bytes, four characters
+    EXPECT_EQ(edit->LineEdit()->text(), QString::fromUtf8("a\xC3\xA9"
+                                                          "bc"));
     edit->SetSelStart(1);
     EXPECT_EQ(edit->SelStart(), 1);
     EXPECT_EQ(edit->SelLength(), 0);
     edit->SetSelLength(3);
     EXPECT_EQ(edit->SelStart(), 1);
     EXPECT_EQ(edit->SelLength(), 3);
-    EXPECT_EQ(edit->LineEdit()->selectedText(), QString::fromUtf8("\xC3\xA9" "b"));
+    EXPECT_EQ(edit->LineEdit()->selectedText(), QString::fromUtf8("\xC3\xA9"
+                                                                  "b"));
     edit->SetSelStart(0);
     edit->SetSelLength(99);  // clipped at the end
     EXPECT_EQ(edit->SelLength(), 5);

@@ -1,9 +1,9 @@
+#include "vcl/Forms.h"
 #include "vcl/Application.h"
 #include "vcl/Dialogs.h"
-#include "vcl/Forms.h"
 
-#include <QGuiApplication>
 #include <gtest/gtest.h>
+#include <QGuiApplication>
 
 #include <stdexcept>
 

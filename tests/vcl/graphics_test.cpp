@@ -1,9 +1,9 @@
 #include "vcl/Graphics.h"
 
+#include <gtest/gtest.h>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
-#include <gtest/gtest.h>
 
 #include <vector>
 
@@ -17,8 +17,8 @@ TEST(Colors, FixedColoursAreBlueGreenRedBytes) {
         QColor rgb;
     };
     const std::vector<Case> cases = {
-        {clBlack, QColor(0, 0, 0)},      {clYellow, QColor(255, 255, 0)}, {clRed, QColor(255, 0, 0)},
-        {clBlue, QColor(0, 0, 255)},     {clNavy, QColor(0, 0, 128)},     {clWhite, QColor(255, 255, 255)},
+        {clBlack, QColor(0, 0, 0)},           {clYellow, QColor(255, 255, 0)}, {clRed, QColor(255, 0, 0)},
+        {clBlue, QColor(0, 0, 255)},          {clNavy, QColor(0, 0, 128)},     {clWhite, QColor(255, 255, 255)},
         {0x123456, QColor(0x56, 0x34, 0x12)},
     };
     for (const Case& c : cases) {

@@ -29,14 +29,14 @@ TEST(QtText, ValidUtf8ShowsDecodedInvalidShowsEveryByte) {
     };
     const std::vector<Case> cases = {
         {"plain", QStringLiteral("plain")},
-        {"\xE2\x82\xAC 5", QString::fromUtf8("\xE2\x82\xAC 5")},              // euro sign
-        {"\xF0\x9F\x98\x80", QString::fromUtf8("\xF0\x9F\x98\x80")},          // beyond the BMP
-        {"caf\xE9", QString::fromLatin1("caf\xE9")},                          // Latin-1
-        {"\xC3\x28", QString::fromLatin1("\xC3\x28")},                        // broken sequence
-        {"\xC0\xAF", QString::fromLatin1("\xC0\xAF")},                        // overlong slash
-        {"\xED\xA0\x80", QString::fromLatin1("\xED\xA0\x80")},                // a surrogate
-        {"a\xE2\x82", QString::fromLatin1("a\xE2\x82")},                      // cut short
-        {std::string("a\0b", 3), QString::fromLatin1("a\0b", 3)},             // zero byte is data
+        {"\xE2\x82\xAC 5", QString::fromUtf8("\xE2\x82\xAC 5")},      // euro sign
+        {"\xF0\x9F\x98\x80", QString::fromUtf8("\xF0\x9F\x98\x80")},  // beyond the BMP
+        {"caf\xE9", QString::fromLatin1("caf\xE9")},                  // Latin-1
+        {"\xC3\x28", QString::fromLatin1("\xC3\x28")},                // broken sequence
+        {"\xC0\xAF", QString::fromLatin1("\xC0\xAF")},                // overlong slash
+        {"\xED\xA0\x80", QString::fromLatin1("\xED\xA0\x80")},        // a surrogate
+        {"a\xE2\x82", QString::fromLatin1("a\xE2\x82")},              // cut short
+        {std::string("a\0b", 3), QString::fromLatin1("a\0b", 3)},     // zero byte is data
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ToQString(c.bytes), c.shown) << c.bytes;
@@ -64,7 +64,10 @@ TEST(QtText, ShownTextGivesBackItsBytesUntilTheScreenChanges) {
 }
 
 TEST(QtText, IndexesConvertBetweenBytesAndQtUnits) {
-    const std::string utf8 = "a\xC3\xA9" "b\xF0\x9F\x98\x80" "c";  // a é b 😀 c: bytes 0,1,3,4,8
+    const std::string utf8 =
+        "a\xC3\xA9"
+        "b\xF0\x9F\x98\x80"
+        "c";  // a é b 😀 c: bytes 0,1,3,4,8
     struct Case {
         std::size_t byte;
         int qt;
@@ -73,7 +76,7 @@ TEST(QtText, IndexesConvertBetweenBytesAndQtUnits) {
         EXPECT_EQ(QtIndex(utf8, c.byte), c.qt) << c.byte;
         EXPECT_EQ(ByteIndex(utf8, c.qt), std::min<std::size_t>(c.byte, utf8.size())) << c.qt;
     }
-    EXPECT_EQ(QtIndex(utf8, 2), 1);  // inside é: counts as its start
+    EXPECT_EQ(QtIndex(utf8, 2), 1);     // inside é: counts as its start
     EXPECT_EQ(ByteIndex(utf8, 4), 4u);  // inside the pair: stops before it
     const std::string latin = "caf\xE9!";
     EXPECT_EQ(QtIndex(latin, 4), 4);

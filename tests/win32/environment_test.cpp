@@ -28,9 +28,9 @@ TEST(GetEnvironmentVariableA, FollowsTheSizeRules) {
         const char* buffer;  // what the buffer holds afterwards
     };
     const std::vector<Case> cases = {
-        {"TAMAREL_TEST_VAR", 0, 4, "untouched"},    // size needed, terminator included
+        {"TAMAREL_TEST_VAR", 0, 4, "untouched"},  // size needed, terminator included
         {"TAMAREL_TEST_VAR", 3, 4, "untouched"},
-        {"TAMAREL_TEST_VAR", 4, 3, "abc"},          // copied: the length without terminator
+        {"TAMAREL_TEST_VAR", 4, 3, "abc"},  // copied: the length without terminator
         {"TAMAREL_TEST_VAR", 100, 3, "abc"},
         {"TAMAREL_TEST_EMPTY", 0, 1, "untouched"},  // set but empty: not the same as unset
         {"TAMAREL_TEST_EMPTY", 1, 0, ""},

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
+#include <string>
 
 namespace {
 
@@ -59,7 +59,7 @@ TEST(Files, PositionsBeyondThirtyTwoBitsNeedTheHighPart) {
     LONG high = 0;
     EXPECT_EQ(SetFilePointer(h, 0, &high, FILE_END), 16u);
     EXPECT_EQ(high, 1);
-    EXPECT_EQ(SetFilePointer(h, INT32_MIN, nullptr, FILE_END), 0x80000010u);  // 2^31 + 16 still fits
+    EXPECT_EQ(SetFilePointer(h, INT32_MIN, nullptr, FILE_END), 0x80000010u);         // 2^31 + 16 still fits
     EXPECT_EQ(SetFilePointer(h, -16, nullptr, FILE_END), INVALID_SET_FILE_POINTER);  // 2^32 does not
     CloseHandle(h);
 }

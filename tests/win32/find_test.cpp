@@ -46,10 +46,8 @@ protected:
 TEST_F(FindDir, ReportsFilesAndDirectoriesWithTheirAttributes) {
     const auto found = find_all(dir / "*.exe");
     const std::map<std::string, DWORD> expected = {
-        {"Beta.EXE", FILE_ATTRIBUTE_NORMAL},
-        {"alpha.exe", FILE_ATTRIBUTE_NORMAL},
-        {"demo.exe", FILE_ATTRIBUTE_DIRECTORY},
-        {"link.exe", FILE_ATTRIBUTE_NORMAL},
+        {"Beta.EXE", FILE_ATTRIBUTE_NORMAL},     {"alpha.exe", FILE_ATTRIBUTE_NORMAL},
+        {"demo.exe", FILE_ATTRIBUTE_DIRECTORY},  {"link.exe", FILE_ATTRIBUTE_NORMAL},
         {"locked.exe", FILE_ATTRIBUTE_READONLY},
     };
     EXPECT_EQ(found, expected);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -10,14 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -35,8 +35,7 @@ void say(const std::string& line) {
 
 void wait_for_end_of_input() {
     char c;
-    while (::read(0, &c, 1) > 0) {
-    }
+    while (::read(0, &c, 1) > 0) {}
 }
 
 // hold:    take it, say so, and end without releasing when the input ends
@@ -149,8 +148,7 @@ public:
     void kill_now() { ::kill(pid_, SIGKILL); }
     int wait() {
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
         pid_ = -1;
         return status;
     }
@@ -329,7 +327,8 @@ TEST(Mutex, NamesTheSystemRefusesGiveNoHandle) {
 
 TEST(Mutex, AnyOtherNameWorksEvenWithSlashesOrAtFullLength) {
     const std::string tag = unique_name("odd");
-    for (const std::string& name : {tag + "/../x", "../" + tag, tag + " \xe9%2F", tag + std::string(260 - tag.size(), '/')}) {
+    for (const std::string& name :
+         {tag + "/../x", "../" + tag, tag + " \xe9%2F", tag + std::string(260 - tag.size(), '/')}) {
         SCOPED_TRACE(name);
         const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
         ASSERT_NE(h, 0);

@@ -23,9 +23,9 @@ private:
     PathConvention saved_;
 };
 
-char PathDelim();            // '\' or '/'
-char PathListSeparator();    // ';' or ':'
-bool HasDrives();            // "X:" prefixes mean a drive (Windows only)
+char PathDelim();          // '\' or '/'
+char PathListSeparator();  // ';' or ':'
+bool HasDrives();          // "X:" prefixes mean a drive (Windows only)
 // True for the directory separator, and under Windows for the drive colon too.
 bool IsPathOrDriveDelimiter(char c);
 // Extensions tried for a program name that has none: .com .exe .bat (+ .cmd when `with_cmd`)

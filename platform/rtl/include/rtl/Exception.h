@@ -16,12 +16,20 @@ private:
 };
 
 // A format text that does not fit its arguments.
-class EConvertError : public Exception { using Exception::Exception; };
+class EConvertError : public Exception {
+    using Exception::Exception;
+};
 // Reading or writing a stream failed.
-class EStreamError : public Exception { using Exception::Exception; };
+class EStreamError : public Exception {
+    using Exception::Exception;
+};
 // A string list was asked for an item it does not have, or refused a duplicate.
-class EStringListError : public Exception { using Exception::Exception; };
+class EStringListError : public Exception {
+    using Exception::Exception;
+};
 // An input/output operation of the system failed (a directory change, a file that cannot be read).
-class EInOutError : public Exception { using Exception::Exception; };
+class EInOutError : public Exception {
+    using Exception::Exception;
+};
 
 }  // namespace rtl

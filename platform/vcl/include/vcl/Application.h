@@ -68,7 +68,10 @@ public:
 
     // Default: the program file's name without its extension.
     std::string Title() const;
-    void SetTitle(std::string title) { title_ = std::move(title); has_title_ = true; }
+    void SetTitle(std::string title) {
+        title_ = std::move(title);
+        has_title_ = true;
+    }
 
     // Shows the exception's message in an error box (caption: Title).
     void ShowException(const std::exception& e);

@@ -17,7 +17,9 @@ namespace vcl {
 using TColor = std::int32_t;
 
 namespace detail {
-constexpr TColor system_color(int index) { return static_cast<TColor>(0xFF000000u | static_cast<std::uint32_t>(index)); }
+constexpr TColor system_color(int index) {
+    return static_cast<TColor>(0xFF000000u | static_cast<std::uint32_t>(index));
+}
 }  // namespace detail
 
 constexpr TColor clScrollBar = detail::system_color(0);

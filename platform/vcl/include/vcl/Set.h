@@ -15,12 +15,34 @@ public:
 
     constexpr bool Contains(E v) const { return (bits_ & bit(v)) != 0; }
     constexpr bool Empty() const { return bits_ == 0; }
-    constexpr Set& operator+=(E v) { bits_ |= bit(v); return *this; }
-    constexpr Set& operator-=(E v) { bits_ &= ~bit(v); return *this; }
-    constexpr Set operator+(E v) const { Set s = *this; s += v; return s; }
-    constexpr Set operator-(E v) const { Set s = *this; s -= v; return s; }
-    constexpr Set operator+(Set other) const { Set s; s.bits_ = bits_ | other.bits_; return s; }
-    constexpr Set operator*(Set other) const { Set s; s.bits_ = bits_ & other.bits_; return s; }
+    constexpr Set& operator+=(E v) {
+        bits_ |= bit(v);
+        return *this;
+    }
+    constexpr Set& operator-=(E v) {
+        bits_ &= ~bit(v);
+        return *this;
+    }
+    constexpr Set operator+(E v) const {
+        Set s = *this;
+        s += v;
+        return s;
+    }
+    constexpr Set operator-(E v) const {
+        Set s = *this;
+        s -= v;
+        return s;
+    }
+    constexpr Set operator+(Set other) const {
+        Set s;
+        s.bits_ = bits_ | other.bits_;
+        return s;
+    }
+    constexpr Set operator*(Set other) const {
+        Set s;
+        s.bits_ = bits_ & other.bits_;
+        return s;
+    }
     constexpr bool operator==(const Set&) const = default;
     constexpr std::uint32_t Bits() const { return bits_; }
 
