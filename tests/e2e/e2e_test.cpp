@@ -269,9 +269,12 @@ TEST(EndToEnd, PickingAnExampleWithTheKeyboardShowsItsFilteredOutput) {
             return !shown.empty();
         },
         20s);
-    std::string expected = captured;
-    for (std::size_t at; (at = expected.find("\r\n")) != std::string::npos;) expected.replace(at, 2, "\n");
-    EXPECT_EQ(without_final_line_breaks(shown), without_final_line_breaks(expected));
+    // Line ends are compared as lines: the copy may carry the file's own CR LF or plain LF.
+    auto as_lf = [](std::string text) {
+        for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
+        return text;
+    };
+    EXPECT_EQ(without_final_line_breaks(as_lf(shown)), without_final_line_breaks(as_lf(captured)));
 
     // A picture of the window with the output, for the build and, on request, the README.
     if (find_program("import")) {

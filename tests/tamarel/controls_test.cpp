@@ -10,13 +10,17 @@
 #include "vcl/Label.h"
 #include "vcl/Memo.h"
 
+#include <Qsci/qsciscintilla.h>
+
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -114,6 +118,35 @@ TEST_F(ControlsTest, MemoLoadsAFileWithAnyLineBreaks) {
     }
 }
 
+// What the memo shows, as a user copying all of it gets it.
+QString copied_text(vcl::TMemo& memo) {
+    memo.SetFocus();
+    QWidget* target = memo.Widget()->focusProxy() ? memo.Widget()->focusProxy() : memo.Widget();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text();
+}
+
+TEST_F(ControlsTest, MemoDecodesEachLineOnItsOwnSoOneOddLineGarblesOnlyItself) {
+    const std::string utf8_line = "h\xC3\xA9llo \xE2\x82\xAC";
+    const std::string latin1_line = "caf\xE9";
+    TempDir dir;
+    write_file(dir.path() / "f", utf8_line + "\n" + latin1_line + "\r\n" + utf8_line + "\n");
+    auto* memo = make<vcl::TMemo>();
+    memo->Lines().LoadFromFile((dir.path() / "f").string());
+    EXPECT_EQ(lines(*memo), Lines({utf8_line, latin1_line, utf8_line})) << "every line comes back as its bytes";
+    const QStringList shown = copied_text(*memo).split(QRegularExpression("\r\n|\n|\r"));
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown[0], QString::fromUtf8("h\xC3\xA9llo \xE2\x82\xAC"));
+    EXPECT_EQ(shown[1], QString::fromUtf8("caf\xC3\xA9"));
+    EXPECT_EQ(shown[2], shown[0]);
+
+    // Lines written by code are decoded the same way.
+    memo->Lines().PutString(0, latin1_line);
+    memo->Lines().Add(utf8_line);
+    EXPECT_EQ(lines(*memo), Lines({latin1_line, latin1_line, utf8_line, utf8_line}));
+}
+
 TEST_F(ControlsTest, MemoLoadRaisesOnAnUnreadableFileAndKeepsItsText) {
     TempDir dir;
     auto* memo = make<vcl::TMemo>();
@@ -127,8 +160,9 @@ TEST_F(ControlsTest, ReadOnlyMemoRefusesTypingButCodeStillWrites) {
     auto* memo = make<vcl::TMemo>();
     memo->SetReadOnly(true);
     memo->SetText("fixed");
-    memo->TextEdit()->setFocus();
-    QTest::keyClicks(memo->TextEdit(), "typed");
+    memo->Editor()->setFocus();
+    QTest::keyClicks(memo->Editor(), "typed");
+    QTest::keyClick(memo->Editor(), Qt::Key_Return);
     EXPECT_EQ(memo->Text(), "fixed");
     memo->Lines().Add("by code");
     EXPECT_EQ(lines(*memo), Lines({"fixed", "by code"}));
@@ -137,12 +171,19 @@ TEST_F(ControlsTest, ReadOnlyMemoRefusesTypingButCodeStillWrites) {
 TEST_F(ControlsTest, MemoWrapsLongLinesByDefaultAndShowsBothScrollBarsOnRequest) {
     auto* memo = make<vcl::TMemo>();
     EXPECT_TRUE(memo->WordWrap());
-    EXPECT_EQ(memo->TextEdit()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    EXPECT_EQ(memo->Editor()->wrapMode(), QsciScintilla::WrapWord);
     memo->SetScrollBars(vcl::ssBoth);
-    EXPECT_EQ(memo->TextEdit()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(memo->TextEdit()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    auto both_bars_shown = [&] {
+        EXPECT_EQ(memo->Editor()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(memo->Editor()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    };
+    both_bars_shown();
+    memo->SetText(std::string(5000, 'w'));  // loading sets the wrap again
+    EXPECT_EQ(memo->Editor()->wrapMode(), QsciScintilla::WrapWord);
+    both_bars_shown();
     memo->SetWordWrap(false);
-    EXPECT_EQ(memo->TextEdit()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(memo->Editor()->wrapMode(), QsciScintilla::WrapNone);
+    both_bars_shown();
 }
 
 class ComboTest : public ControlsTest {

@@ -3,7 +3,7 @@
 
 #include "vcl/Graphics.h"
 
-#include <QPlainTextEdit>
+#include <Qsci/qsciscintilla.h>
 #include <QPushButton>
 #include <QTest>
 
@@ -130,7 +130,7 @@ TEST_F(BrowserTest, FontDialogOpensOnTheMemoFontAndOnlyConfirmingChangesIt) {
     EXPECT_EQ(Form1->Memo1->Font().Height(), -20);
     EXPECT_EQ(Form1->Memo1->Font().Style(), vcl::TFontStyles{vcl::fsItalic});
     EXPECT_EQ(Form1->Memo1->Font().Color(), vcl::clBlack) << "the dialog keeps the memo's colour";
-    EXPECT_EQ(Form1->Memo1->TextEdit()->font().family().toStdString(), "Liberation Serif");
+    EXPECT_EQ(Form1->Memo1->Editor()->font().family().toStdString(), "Liberation Serif");
 
     presenter.CancelFont();
     QTest::mouseClick(Form1->Font_button->PushButton(), Qt::LeftButton);

@@ -5,7 +5,6 @@
 #include "rtl/Text.h"
 #include "vcl/Graphics.h"
 
-#include <QPlainTextEdit>
 #include <QTest>
 #include <QWidget>
 

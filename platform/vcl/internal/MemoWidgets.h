@@ -1,0 +1,46 @@
+// The memo's widgets: the Scintilla text view and the find bar under it.
+#pragma once
+#include <Qsci/qsciscintilla.h>
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+
+namespace vcl {
+
+// The text view. Tab moves the focus on, as in every other control of a dialog-like window;
+// Esc first closes the find bar.
+class MemoEditor : public QsciScintilla {
+public:
+    explicit MemoEditor(QWidget* parent);
+    std::function<bool()> OnEscape;  // true when it used the key
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// A text field and its buttons: Enter finds the next match, Shift+Enter the
+// previous one, Esc closes the bar.
+class MemoFindBar : public QWidget {
+public:
+    explicit MemoFindBar(QWidget* parent);
+    QLineEdit* Field() const { return field_; }
+    void ShowNotFound(bool not_found);
+
+    std::function<void(bool forward)> OnFind;
+    std::function<void()> OnEdited;
+    std::function<void()> OnClose;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* field_;
+    QLabel* status_;
+};
+
+}  // namespace vcl
