@@ -29,6 +29,7 @@ void TForm1::Button_SrcClick(rtl::TObject*) {
         return;
     }
     Memo1->Lines().LoadFromFile(source);
+    Memo1->SetSyntax(vcl::msCpp);
     set_excuse(rtl::Format("source %s", {source}));
     Button_Src->SetCaption("Execute?");
 }

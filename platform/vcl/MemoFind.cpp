@@ -5,6 +5,7 @@
 #include "internal/MemoWidgets.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QLineEdit>
 #include <QShortcut>
 
@@ -33,6 +34,7 @@ void TMemo::set_up_find() {
 
 void TMemo::ShowFindBar() {
     find_bar_->show();
+    Widget()->layout()->activate();
     find_bar_->Field()->setFocus(Qt::ShortcutFocusReason);
     find_bar_->Field()->selectAll();
 }
@@ -40,6 +42,7 @@ void TMemo::ShowFindBar() {
 void TMemo::HideFindBar() {
     const bool had_focus = find_bar_->isAncestorOf(QApplication::focusWidget());
     find_bar_->hide();
+    Widget()->layout()->activate();
     find_bar_->ShowNotFound(false);
     if (had_focus) editor_->setFocus(Qt::OtherFocusReason);
 }

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -147,6 +148,44 @@ TEST_F(ControlsTest, MemoDecodesEachLineOnItsOwnSoOneOddLineGarblesOnlyItself) {
     EXPECT_EQ(lines(*memo), Lines({latin1_line, latin1_line, utf8_line, utf8_line}));
 }
 
+TEST_F(ControlsTest, MemoShowsTextAddedInPiecesAsALoadOfTheWholeWould) {
+    // Pieces may split a CR LF, a UTF-8 sequence or a line that turns out to be Latin-1.
+    const std::vector<std::string> files{
+        "one\r\ntwo\r\n",
+        "h\xC3\xA9llo \xE2\x82\xAC\r\ncaf\xE9 ok\rlast",
+        "a\r\r\nb\n\rc\xFF\n\n",
+        "\xE2\x82\xAC\xE2\x82\xAC x \xE2\x82\xAC\r",
+    };
+    TempDir dir;
+    auto* loaded = make<vcl::TMemo>();
+    auto* pieced = make<vcl::TMemo>();
+    for (const std::string& file : files) {
+        write_file(dir.path() / "f", file);
+        loaded->Lines().LoadFromFile((dir.path() / "f").string());
+        for (std::size_t piece = 1; piece <= 4; ++piece) {
+            pieced->Lines().Clear();
+            for (std::size_t at = 0; at < file.size(); at += piece) pieced->AppendText(file.substr(at, piece));
+            const std::string what = ::testing::PrintToString(file) + " in pieces of " + std::to_string(piece);
+            EXPECT_EQ(lines(*pieced), lines(*loaded)) << what;
+            EXPECT_EQ(pieced->Editor()->text(), loaded->Editor()->text()) << what;
+        }
+    }
+}
+
+TEST_F(ControlsTest, MemoLoadsABigFileWhole) {
+    constexpr int count = 400000;
+    std::string file;
+    for (int i = 0; i < count; ++i) file += "line " + std::to_string(i) + " of the big output, with some words\r\n";
+    TempDir dir;
+    write_file(dir.path() / "big", file);
+    auto* memo = make<vcl::TMemo>();
+    memo->Lines().LoadFromFile((dir.path() / "big").string());
+    ASSERT_EQ(memo->Lines().Count(), count);
+    EXPECT_EQ(memo->Lines().Strings(0), "line 0 of the big output, with some words");
+    EXPECT_EQ(memo->Lines().Strings(count - 1), "line 399999 of the big output, with some words");
+    EXPECT_EQ(memo->Editor()->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE), 0) << "the view starts at the top";
+}
+
 TEST_F(ControlsTest, MemoLoadRaisesOnAnUnreadableFileAndKeepsItsText) {
     TempDir dir;
     auto* memo = make<vcl::TMemo>();
@@ -184,6 +223,74 @@ TEST_F(ControlsTest, MemoWrapsLongLinesByDefaultAndShowsBothScrollBarsOnRequest)
     memo->SetWordWrap(false);
     EXPECT_EQ(memo->Editor()->wrapMode(), QsciScintilla::WrapNone);
     both_bars_shown();
+}
+
+class MemoFindTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        memo = make<vcl::TMemo>();
+        memo->SetReadOnly(true);
+        memo->SetText("alpha beta\nBeta gamma\nno match here\nlast beta");
+        // Window shortcuts answer in the active window only.
+        form->Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+        memo->SetFocus();
+    }
+    // The line of the selection and its text.
+    std::pair<int, QString> selection() const {
+        int line = -1, index = -1, to_line = -1, to_index = -1;
+        memo->Editor()->getSelection(&line, &index, &to_line, &to_index);
+        return {line, memo->Editor()->selectedText()};
+    }
+    QLineEdit* field() const { return memo->FindBar()->findChild<QLineEdit*>(); }
+
+    vcl::TMemo* memo = nullptr;
+};
+
+TEST_F(MemoFindTest, FindsForwardBackwardAndAroundTheEndsIgnoringCase) {
+    const QRect memo_place = memo->Widget()->geometry();
+    EXPECT_FALSE(memo->FindBarVisible());
+    EXPECT_EQ(memo->Editor()->geometry(), QRect(QPoint(0, 0), memo_place.size())) << "closed, the text fills the memo";
+
+    QTest::keyClick(memo->Editor(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(memo->FindBarVisible());
+    ASSERT_TRUE(field()->hasFocus());
+    QTest::keyClicks(field(), "beta");
+    EXPECT_EQ(selection(), std::make_pair(0, QString("beta"))) << "typing finds the first match";
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(selection(), std::make_pair(1, QString("Beta")));
+    QTest::keyClick(field(), Qt::Key_F3);
+    EXPECT_EQ(selection(), std::make_pair(3, QString("beta")));
+    QTest::keyClick(field(), Qt::Key_F3);
+    EXPECT_EQ(selection(), std::make_pair(0, QString("beta"))) << "past the last match: back to the first";
+    QTest::keyClick(field(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), std::make_pair(3, QString("beta"))) << "before the first match: the last";
+    QTest::keyClick(field(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), std::make_pair(1, QString("Beta")));
+    EXPECT_EQ(memo->Widget()->geometry(), memo_place) << "the bar shares the memo's place";
+
+    field()->selectAll();
+    QTest::keyClicks(field(), "delta");
+    EXPECT_FALSE(memo->FindNext());
+    EXPECT_EQ(selection().first, 1) << "no match moves nothing";
+
+    QTest::keyClick(field(), Qt::Key_Escape);
+    EXPECT_FALSE(memo->FindBarVisible());
+    EXPECT_TRUE(memo->Editor()->hasFocus());
+    EXPECT_EQ(memo->Editor()->geometry(), QRect(QPoint(0, 0), memo_place.size()));
+    EXPECT_EQ(memo->Text(), "alpha beta\r\nBeta gamma\r\nno match here\r\nlast beta") << "finding never edits";
+}
+
+TEST_F(MemoFindTest, EscInTheTextClosesTheBarAndF3WorksFromTheText) {
+    memo->ShowFindBar();
+    QTest::keyClicks(field(), "gamma");
+    memo->SetFocus();
+    QTest::keyClick(memo->Editor(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(memo->Editor(), Qt::Key_F3);
+    EXPECT_EQ(selection(), std::make_pair(1, QString("gamma")));
+    QTest::keyClick(memo->Editor(), Qt::Key_Escape);
+    EXPECT_FALSE(memo->FindBarVisible());
 }
 
 class ComboTest : public ControlsTest {

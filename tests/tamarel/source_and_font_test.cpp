@@ -3,7 +3,10 @@
 
 #include "vcl/Graphics.h"
 
+#include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
+
+#include <QPalette>
 #include <QPushButton>
 #include <QTest>
 
@@ -47,6 +50,64 @@ TEST_F(SourceTest, SourceThenExecuteThenSourceAgain) {
     EXPECT_EQ(caption(), "Source?");
     EXPECT_TRUE(Form1->Button_Src->Visible());
     EXPECT_TRUE(presenter.Dialogs().empty());
+}
+
+// The styles the view gives the text, one per byte, after colouring all of it.
+std::vector<int> styles_shown() {
+    QsciScintilla* editor = Form1->Memo1->Editor();
+    editor->SendScintilla(QsciScintilla::SCI_COLOURISE, 0UL, -1L);
+    std::vector<int> styles;
+    const long length = editor->SendScintilla(QsciScintilla::SCI_GETLENGTH);
+    for (long at = 0; at < length; ++at)
+        styles.push_back(
+            static_cast<int>(editor->SendScintilla(QsciScintilla::SCI_GETSTYLEAT, static_cast<unsigned long>(at))));
+    return styles;
+}
+
+TEST_F(SourceTest, OnlyTheSourceViewIsColouredAsCppInTheMemoFont) {
+    write_example(examples.path() / "gamma.exe", "echo 'int x = 1; // not code'");
+    run("gamma.exe");
+    for (int style : styles_shown()) ASSERT_EQ(style, 0) << "output is plain";
+
+    click_source_button();
+    ASSERT_EQ(Form1->Memo1->Syntax(), vcl::msCpp);
+    const std::vector<int> styles = styles_shown();
+    QsciScintilla* editor = Form1->Memo1->Editor();
+    const int keyword = styles.at(0);  // "int" of "int main()"
+    const int plain = styles.at(4);    // "main"
+    EXPECT_NE(keyword, plain);
+    auto fore = [&](int style) {
+        return editor->SendScintilla(QsciScintilla::SCI_STYLEGETFORE, static_cast<unsigned long>(style));
+    };
+    EXPECT_NE(fore(keyword), fore(plain)) << "keywords stand out";
+    // Both in the memo's family, at its size.
+    QsciLexer* lexer = editor->lexer();
+    ASSERT_NE(lexer, nullptr);
+    const QFont memo_font = Form1->Memo1->Font().ToQFont();
+    for (int style : {keyword, plain}) {
+        EXPECT_EQ(lexer->font(style).family(), memo_font.family());
+        EXPECT_NEAR(lexer->font(style).pointSizeF() * editor->logicalDpiY() / 72.0, memo_font.pixelSize(), 0.5);
+    }
+
+    click_source_button();  // runs it again: plain output
+    EXPECT_EQ(Form1->Memo1->Syntax(), vcl::msPlain);
+    for (int style : styles_shown()) ASSERT_EQ(style, 0) << "output is plain";
+}
+
+TEST_F(SourceTest, SourceColoursStayReadableOnADarkPalette) {
+    QPalette dark = Form1->Memo1->Editor()->palette();
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::Text, QColor(0xE0, 0xE0, 0xE0));
+    Form1->Memo1->Editor()->setPalette(dark);
+    run("gamma.exe");
+    click_source_button();
+    QsciLexer* lexer = Form1->Memo1->Editor()->lexer();
+    ASSERT_NE(lexer, nullptr);
+    for (int style = 0; style < 32; ++style) {
+        if (lexer->description(style).isEmpty()) continue;
+        EXPECT_GT(lexer->color(style).lightness() - lexer->paper(style).lightness(), 80)
+            << lexer->description(style).toStdString();
+    }
 }
 
 TEST_F(SourceTest, AMissingSourceShowsTheSorryBoxAndChangesNothingElse) {

@@ -1,3 +1,4 @@
+#include "vcl/LineText.h"
 #include "vcl/QtText.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +83,53 @@ TEST(QtText, IndexesConvertBetweenBytesAndQtUnits) {
     EXPECT_EQ(QtIndex(latin, 4), 4);
     EXPECT_EQ(ByteIndex(latin, 5), 5u);
     EXPECT_EQ(ByteIndex(latin, -3), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LineText, EachLineShowsAsUtf8WhenItIsUtf8ElseAsLatin1) {
+    struct Case {
+        std::string bytes;
+        std::int32_t first_line;
+        bool converted;
+        std::string utf8;
+        std::vector<std::int32_t> latin1_lines;
+    };
+    const std::vector<Case> cases = {
+        {"", 0, false, "", {}},
+        {"plain\r\nh\xC3\xA9llo \xE2\x82\xAC\n", 0, false, "", {}},
+        {"h\xC3\xA9llo\ncaf\xE9\r\n\xE2\x82\xAC", 0, true, "h\xC3\xA9llo\ncaf\xC3\xA9\r\n\xE2\x82\xAC", {1}},
+        {"\xFF\r\r\n\xE9", 5, true, "\xC3\xBF\r\r\n\xC3\xA9", {5, 7}},        // CR, then CR LF: three lines
+        {"a\xE2\x82\n\xAC", 0, true, "a\xC3\xA2\xC2\x82\n\xC2\xAC", {0, 1}},  // a sequence cut by a line end
+    };
+    for (const Case& c : cases) {
+        const vcl::ShownLines shown = vcl::ShowLines(c.bytes, c.first_line);
+        EXPECT_EQ(shown.converted, c.converted) << c.bytes;
+        EXPECT_EQ(shown.utf8, c.utf8) << c.bytes;
+        EXPECT_EQ(shown.latin1_lines, c.latin1_lines) << c.bytes;
+    }
+}
+
+TEST(LineText, EveryByteOfALatin1LineComesBack) {
+    std::string all;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r' && b != '\n') all.push_back(static_cast<char>(b));
+    std::string utf8;
+    vcl::AppendLatin1AsUtf8(all, utf8);
+    EXPECT_TRUE(vcl::IsValidUtf8(utf8));
+    EXPECT_EQ(vcl::Latin1FromShown(utf8), all);
+}
+
+TEST(LineText, LongAsciiRunsWithOneOddByteAnywhereAreNoUtf8) {
+    const std::string ascii(64, 'a');
+    EXPECT_TRUE(vcl::IsValidUtf8(ascii));
+    for (std::size_t at = 0; at < ascii.size(); ++at) {
+        std::string odd = ascii;
+        odd[at] = '\xE9';
+        EXPECT_FALSE(vcl::IsValidUtf8(odd)) << at;
+    }
 }
 
 }  // namespace
