@@ -4,9 +4,33 @@
 #include "vcl/Image.h"
 #include "vcl/ListBox.h"
 
-#include <gtest/gtest.h>
-#include <QLineEdit>
+#include "rtl/Exception.h"
+#include "rtl/StringList.h"
+#include "test_support/files.h"
+#include "test_support/temp_dir.h"
+#include "vcl/Button.h"
+#include "vcl/CheckBox.h"
+#include "vcl/ComboBox.h"
+#include "vcl/Dialogs.h"
+#include "vcl/Label.h"
+#include "vcl/Memo.h"
 
+#include <Qsci/qsciscintilla.h>
+#include <gtest/gtest.h>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRect>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -275,6 +299,414 @@ TEST(Control, EnabledReachesTheWidget) {
     edit->SetEnabled(false);
     EXPECT_FALSE(edit->Enabled());
     EXPECT_FALSE(edit->Widget()->isEnabled());
+}
+
+// ---- the controls the browser is built from: memo lines, combo box and check box events, labels
+
+class ControlsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<vcl::TForm>(nullptr);
+        form->SetBounds(0, 0, 400, 300);
+        form->Show();
+    }
+    template <typename T>
+    T* make() {
+        auto* control = new T(form.get());
+        control->SetParent(form.get());
+        control->SetBounds(10, 10, 200, 100);
+        return control;
+    }
+    static std::vector<std::string> lines(const vcl::TMemo& memo) {
+        std::vector<std::string> out;
+        for (std::int32_t i = 0; i < memo.Lines().Count(); ++i) out.push_back(memo.Lines().Strings(i));
+        return out;
+    }
+
+    std::unique_ptr<vcl::TForm> form;
+    vcl::ScriptedPresenter presenter;
+    vcl::PresenterScope scope{presenter};
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(ControlsTest, MemoLinesCountOnlyWhatWasAdded) {
+    auto* memo = make<vcl::TMemo>();
+    EXPECT_EQ(memo->Lines().Count(), 0);
+    EXPECT_EQ(memo->Lines().Add(""), 0);
+    EXPECT_EQ(lines(*memo), Lines({""}));
+    memo->Lines().Add("two");
+    memo->Lines().Add("");
+    EXPECT_EQ(lines(*memo), Lines({"", "two", ""}));
+    memo->Lines().Clear();
+    EXPECT_EQ(memo->Lines().Count(), 0);
+
+    memo->SetText("no break at the end");
+    memo->Lines().Add("next");
+    EXPECT_EQ(lines(*memo), Lines({"no break at the end", "next"}));
+}
+
+TEST_F(ControlsTest, MemoWritingALineReplacesItAndNeverAdds) {
+    auto* memo = make<vcl::TMemo>();
+    for (int i = 0; i < 3; ++i) memo->Lines().Add("");
+    memo->Lines().PutString(1, "middle");
+    memo->Lines().PutString(1, memo->Lines().Strings(1) + " more");
+    EXPECT_EQ(lines(*memo), Lines({"", "middle more", ""}));
+    EXPECT_THROW(memo->Lines().PutString(3, "beyond"), rtl::EStringListError);
+    EXPECT_THROW(memo->Lines().Strings(-1), rtl::EStringListError);
+    EXPECT_EQ(memo->Lines().Count(), 3);
+}
+
+TEST_F(ControlsTest, MemoTextSplitsAtEveryLineBreakAndJoinsWithCrLf) {
+    auto* memo = make<vcl::TMemo>();
+    memo->SetText("a\r\nb\nc\rd");
+    EXPECT_EQ(lines(*memo), Lines({"a", "b", "c", "d"}));
+    EXPECT_EQ(memo->Text(), "a\r\nb\r\nc\r\nd");
+    memo->SetText("Couldn't find Std~");
+    EXPECT_EQ(lines(*memo), Lines({"Couldn't find Std~"}));
+}
+
+TEST_F(ControlsTest, MemoLoadsAFileWithAnyLineBreaks) {
+    struct Case {
+        std::string file;
+        Lines lines;
+    };
+    const std::vector<Case> cases{
+        {"", {}},
+        {"one", {"one"}},
+        {"one\r\ntwo\r\n", {"one", "two"}},
+        {"one\ntwo", {"one", "two"}},
+        {"one\rtwo\r", {"one", "two"}},
+        {"\n\n", {"", ""}},
+        {"a\r\r\nb\n\rc", {"a", "", "b", "", "c"}},
+        {"caf\xC3\xA9 \xE2\x82\xAC", {"caf\xC3\xA9 \xE2\x82\xAC"}},  // UTF-8 stays UTF-8
+        {"caf\xE9\n\xFF", {"caf\xE9", "\xFF"}},                      // other bytes come back as they were
+    };
+    test_support::TempDir dir;
+    auto* memo = make<vcl::TMemo>();
+    for (const Case& c : cases) {
+        test_support::write_file(dir.path() / "f", c.file);
+        memo->Lines().LoadFromFile((dir.path() / "f").string());
+        EXPECT_EQ(lines(*memo), c.lines) << "file: " << ::testing::PrintToString(c.file);
+    }
+}
+
+// What the memo shows, as a user copying all of it gets it.
+QString copied_text(vcl::TMemo& memo) {
+    memo.SetFocus();
+    QWidget* target = memo.Widget()->focusProxy() ? memo.Widget()->focusProxy() : memo.Widget();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+    return QGuiApplication::clipboard()->text();
+}
+
+TEST_F(ControlsTest, MemoDecodesEachLineOnItsOwnSoOneOddLineGarblesOnlyItself) {
+    const std::string utf8_line = "h\xC3\xA9llo \xE2\x82\xAC";
+    const std::string latin1_line = "caf\xE9";
+    test_support::TempDir dir;
+    test_support::write_file(dir.path() / "f", utf8_line + "\n" + latin1_line + "\r\n" + utf8_line + "\n");
+    auto* memo = make<vcl::TMemo>();
+    memo->Lines().LoadFromFile((dir.path() / "f").string());
+    EXPECT_EQ(lines(*memo), Lines({utf8_line, latin1_line, utf8_line})) << "every line comes back as its bytes";
+    const QStringList shown = copied_text(*memo).split(QRegularExpression("\r\n|\n|\r"));
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown[0], QString::fromUtf8("h\xC3\xA9llo \xE2\x82\xAC"));
+    EXPECT_EQ(shown[1], QString::fromUtf8("caf\xC3\xA9"));
+    EXPECT_EQ(shown[2], shown[0]);
+
+    // Lines written by code are decoded the same way.
+    memo->Lines().PutString(0, latin1_line);
+    memo->Lines().Add(utf8_line);
+    EXPECT_EQ(lines(*memo), Lines({latin1_line, latin1_line, utf8_line, utf8_line}));
+}
+
+TEST_F(ControlsTest, MemoShowsTextAddedInPiecesAsALoadOfTheWholeWould) {
+    // Pieces may split a CR LF, a UTF-8 sequence or a line that turns out to be Latin-1.
+    const std::vector<std::string> files{
+        "one\r\ntwo\r\n",
+        "h\xC3\xA9llo \xE2\x82\xAC\r\ncaf\xE9 ok\rlast",
+        "a\r\r\nb\n\rc\xFF\n\n",
+        "\xE2\x82\xAC\xE2\x82\xAC x \xE2\x82\xAC\r",
+    };
+    test_support::TempDir dir;
+    auto* loaded = make<vcl::TMemo>();
+    auto* pieced = make<vcl::TMemo>();
+    for (const std::string& file : files) {
+        test_support::write_file(dir.path() / "f", file);
+        loaded->Lines().LoadFromFile((dir.path() / "f").string());
+        for (std::size_t piece = 1; piece <= 4; ++piece) {
+            pieced->Lines().Clear();
+            for (std::size_t at = 0; at < file.size(); at += piece) pieced->AppendText(file.substr(at, piece));
+            const std::string what = ::testing::PrintToString(file) + " in pieces of " + std::to_string(piece);
+            EXPECT_EQ(lines(*pieced), lines(*loaded)) << what;
+            EXPECT_EQ(pieced->Editor()->text(), loaded->Editor()->text()) << what;
+        }
+    }
+}
+
+TEST_F(ControlsTest, MemoLoadsABigFileWhole) {
+    constexpr int count = 400000;
+    std::string file;
+    for (int i = 0; i < count; ++i) file += "line " + std::to_string(i) + " of the big output, with some words\r\n";
+    test_support::TempDir dir;
+    test_support::write_file(dir.path() / "big", file);
+    auto* memo = make<vcl::TMemo>();
+    memo->Lines().LoadFromFile((dir.path() / "big").string());
+    ASSERT_EQ(memo->Lines().Count(), count);
+    EXPECT_EQ(memo->Lines().Strings(0), "line 0 of the big output, with some words");
+    EXPECT_EQ(memo->Lines().Strings(count - 1), "line 399999 of the big output, with some words");
+    EXPECT_EQ(memo->Editor()->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE), 0) << "the view starts at the top";
+}
+
+TEST_F(ControlsTest, MemoLoadRaisesOnAnUnreadableFileAndKeepsItsText) {
+    test_support::TempDir dir;
+    auto* memo = make<vcl::TMemo>();
+    memo->SetText("kept");
+    EXPECT_THROW(memo->Lines().LoadFromFile((dir.path() / "missing").string()), rtl::EInOutError);
+    EXPECT_THROW(memo->Lines().LoadFromFile(dir.str()), rtl::EInOutError);  // a directory
+    EXPECT_EQ(lines(*memo), Lines({"kept"}));
+}
+
+TEST_F(ControlsTest, ReadOnlyMemoRefusesTypingButCodeStillWrites) {
+    auto* memo = make<vcl::TMemo>();
+    memo->SetReadOnly(true);
+    memo->SetText("fixed");
+    memo->Editor()->setFocus();
+    QTest::keyClicks(memo->Editor(), "typed");
+    QTest::keyClick(memo->Editor(), Qt::Key_Return);
+    EXPECT_EQ(memo->Text(), "fixed");
+    memo->Lines().Add("by code");
+    EXPECT_EQ(lines(*memo), Lines({"fixed", "by code"}));
+}
+
+TEST_F(ControlsTest, MemoWrapsLongLinesByDefaultAndShowsBothScrollBarsOnRequest) {
+    auto* memo = make<vcl::TMemo>();
+    EXPECT_TRUE(memo->WordWrap());
+    EXPECT_EQ(memo->Editor()->wrapMode(), QsciScintilla::WrapWord);
+    memo->SetScrollBars(vcl::ssBoth);
+    auto both_bars_shown = [&] {
+        EXPECT_EQ(memo->Editor()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        EXPECT_EQ(memo->Editor()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    };
+    both_bars_shown();
+    memo->SetText(std::string(5000, 'w'));  // loading sets the wrap again
+    EXPECT_EQ(memo->Editor()->wrapMode(), QsciScintilla::WrapWord);
+    both_bars_shown();
+    memo->SetWordWrap(false);
+    EXPECT_EQ(memo->Editor()->wrapMode(), QsciScintilla::WrapNone);
+    both_bars_shown();
+}
+
+class MemoFindTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        memo = make<vcl::TMemo>();
+        memo->SetReadOnly(true);
+        memo->SetText("alpha beta\nBeta gamma\nno match here\nlast beta");
+        // Window shortcuts answer in the active window only.
+        form->Widget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form->Widget()));
+        memo->SetFocus();
+    }
+    // The line of the selection and its text.
+    std::pair<int, QString> selection() const {
+        int line = -1, index = -1, to_line = -1, to_index = -1;
+        memo->Editor()->getSelection(&line, &index, &to_line, &to_index);
+        return {line, memo->Editor()->selectedText()};
+    }
+    QLineEdit* field() const { return memo->FindBar()->findChild<QLineEdit*>(); }
+
+    vcl::TMemo* memo = nullptr;
+};
+
+TEST_F(MemoFindTest, FindsForwardBackwardAndAroundTheEndsIgnoringCase) {
+    const QRect memo_place = memo->Widget()->geometry();
+    EXPECT_FALSE(memo->FindBarVisible());
+    EXPECT_EQ(memo->Editor()->geometry(), QRect(QPoint(0, 0), memo_place.size())) << "closed, the text fills the memo";
+
+    QTest::keyClick(memo->Editor(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(memo->FindBarVisible());
+    ASSERT_TRUE(field()->hasFocus());
+    QTest::keyClicks(field(), "beta");
+    EXPECT_EQ(selection(), std::make_pair(0, QString("beta"))) << "typing finds the first match";
+    QTest::keyClick(field(), Qt::Key_Return);
+    EXPECT_EQ(selection(), std::make_pair(1, QString("Beta")));
+    QTest::keyClick(field(), Qt::Key_F3);
+    EXPECT_EQ(selection(), std::make_pair(3, QString("beta")));
+    QTest::keyClick(field(), Qt::Key_F3);
+    EXPECT_EQ(selection(), std::make_pair(0, QString("beta"))) << "past the last match: back to the first";
+    QTest::keyClick(field(), Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), std::make_pair(3, QString("beta"))) << "before the first match: the last";
+    QTest::keyClick(field(), Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(selection(), std::make_pair(1, QString("Beta")));
+    EXPECT_EQ(memo->Widget()->geometry(), memo_place) << "the bar shares the memo's place";
+
+    field()->selectAll();
+    QTest::keyClicks(field(), "delta");
+    EXPECT_FALSE(memo->FindNext());
+    EXPECT_EQ(selection().first, 1) << "no match moves nothing";
+
+    QTest::keyClick(field(), Qt::Key_Escape);
+    EXPECT_FALSE(memo->FindBarVisible());
+    EXPECT_TRUE(memo->Editor()->hasFocus());
+    EXPECT_EQ(memo->Editor()->geometry(), QRect(QPoint(0, 0), memo_place.size()));
+    EXPECT_EQ(memo->Text(), "alpha beta\r\nBeta gamma\r\nno match here\r\nlast beta") << "finding never edits";
+}
+
+TEST_F(MemoFindTest, EscInTheTextClosesTheBarAndF3WorksFromTheText) {
+    memo->ShowFindBar();
+    QTest::keyClicks(field(), "gamma");
+    memo->SetFocus();
+    QTest::keyClick(memo->Editor(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(memo->Editor(), Qt::Key_F3);
+    EXPECT_EQ(selection(), std::make_pair(1, QString("gamma")));
+    QTest::keyClick(memo->Editor(), Qt::Key_Escape);
+    EXPECT_FALSE(memo->FindBarVisible());
+}
+
+class ComboTest : public ControlsTest {
+protected:
+    void SetUp() override {
+        ControlsTest::SetUp();
+        combo = make<vcl::TComboBox>();
+        combo->SetBounds(10, 10, 200, 23);
+        combo->OnChange = [this](rtl::TObject* sender) {
+            EXPECT_EQ(sender, combo);
+            changes.push_back(combo->ItemIndex());
+        };
+    }
+    void fill(const std::vector<std::string>& names) {
+        rtl::TStringList list;
+        for (const auto& n : names) list.Add(n);
+        combo->Items().AddStrings(list);
+    }
+
+    vcl::TComboBox* combo = nullptr;
+    std::vector<std::int32_t> changes;  // ItemIndex as each OnChange saw it
+};
+
+TEST_F(ComboTest, CodeNeverFiresOnChange) {
+    combo->Items().Add("one");
+    combo->Items().Add("two");
+    fill({"three", "four"});
+    combo->SetItemIndex(2);
+    combo->SetText("free text");
+    combo->SetItemIndex(7);  // outside: no selection
+    combo->Items().Clear();
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text(), "");
+}
+
+TEST_F(ComboTest, AddingItemsSelectsNothingAndKeepsTheText) {
+    combo->SetText("(none)");
+    combo->Items().Add("first");
+    fill({"second"});
+    EXPECT_EQ(combo->ItemIndex(), -1);
+    EXPECT_EQ(combo->Text(), "(none)");
+    combo->SetItemIndex(1);
+    EXPECT_EQ(combo->Text(), "second");
+}
+
+TEST_F(ComboTest, PickingFromTheListFiresOnChangeWithTheNewPosition) {
+    fill({"a.exe", "b.exe", "c.exe"});
+    combo->SetItemIndex(0);
+    combo->Combo()->setFocus();
+    QTest::keyClick(combo->Combo(), Qt::Key_F4);
+    QAbstractItemView* list = combo->Combo()->view();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_TRUE(changes.empty()) << "moving through the open list is not a pick";
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(changes, std::vector<std::int32_t>({2}));
+    EXPECT_EQ(combo->Text(), "c.exe");
+
+    QTest::keyClick(combo->Combo(), Qt::Key_Up);  // the arrow keys pick on a closed box too
+    EXPECT_EQ(changes, std::vector<std::int32_t>({2, 1}));
+}
+
+TEST_F(ComboTest, EditingTheTextFiresOnChangeForEveryKey) {
+    fill({"alpha.exe", "beta.exe"});
+    combo->SetItemIndex(0);
+    QLineEdit* edit = combo->Combo()->lineEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, "zq");
+    EXPECT_EQ(changes, std::vector<std::int32_t>({-1, -1}));
+    EXPECT_EQ(combo->Text(), "zq");
+    EXPECT_EQ(combo->Items().Count(), 2) << "typed text never becomes an item";
+    combo->SetItemIndex(1);
+    EXPECT_EQ(combo->ItemIndex(), 1);
+    EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(ComboTest, ItemsKeepTheirExactBytes) {
+    const std::string latin1 = "caf\xE9.exe";
+    const std::string utf8 = "caf\xC3\xA9.exe";
+    fill({latin1, utf8});
+    EXPECT_EQ(combo->Items().Strings(0), latin1);
+    EXPECT_EQ(combo->Items().Strings(1), utf8);
+    combo->SetItemIndex(0);
+    EXPECT_EQ(combo->Text(), latin1);
+    EXPECT_THROW(combo->Items().Strings(2), rtl::EStringListError);
+}
+
+TEST_F(ControlsTest, CheckBoxFiresOnClickForEveryChangeOfTheTick) {
+    auto* box = make<vcl::TCheckBox>();
+    box->SetCaption("tick");
+    std::vector<bool> seen;
+    box->OnClick = [&](rtl::TObject*) { seen.push_back(box->Checked()); };
+    box->SetChecked(true);
+    box->SetChecked(true);  // no change, no event
+    QTest::mouseClick(box->CheckWidget(), Qt::LeftButton, {}, QPoint(6, box->CheckWidget()->height() / 2));
+    box->SetChecked(true);
+    EXPECT_EQ(seen, std::vector<bool>({true, false, true}));
+}
+
+TEST_F(ControlsTest, CheckBoxEventSettingTheTickBackNestsOnce) {
+    auto* box = make<vcl::TCheckBox>();
+    box->SetChecked(true);
+    int calls = 0;
+    box->OnClick = [&](rtl::TObject*) {
+        ++calls;
+        if (!box->Checked()) box->SetChecked(true);
+    };
+    box->SetChecked(false);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(box->Checked());
+}
+
+TEST_F(ControlsTest, ButtonClickRunsItsHandlerInsideTheGuard) {
+    auto* button = make<vcl::TButton>();
+    button->SetCaption("Go");
+    int clicks = 0;
+    button->OnClick = [&](rtl::TObject*) {
+        ++clicks;
+        throw rtl::EInOutError("handler failed");
+    };
+    QTest::mouseClick(button->PushButton(), Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    ASSERT_FALSE(presenter.Dialogs().empty());
+    EXPECT_EQ(presenter.Last().kind, vcl::DialogKind::Exception);
+    EXPECT_EQ(presenter.Last().text, "handler failed");
+    EXPECT_EQ(button->PushButton()->text().toStdString(), "Go");
+}
+
+TEST_F(ControlsTest, LabelSizesToItsTextOnlyWithAutoSize) {
+    auto* sized = make<vcl::TLabel>();
+    sized->SetCaption("a fairly long caption for a label");
+    EXPECT_EQ(sized->Width(), sized->LabelWidget()->sizeHint().width());
+
+    auto* fixed = make<vcl::TLabel>();
+    fixed->SetAutoSize(false);
+    fixed->SetAlignment(vcl::taCenter);
+    fixed->SetBounds(0, 0, 300, 13);
+    fixed->SetCaption("x <b>not bold</b>");
+    EXPECT_EQ(fixed->Width(), 300);
+    EXPECT_EQ(fixed->Height(), 13);
+    EXPECT_EQ(fixed->LabelWidget()->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(fixed->LabelWidget()->alignment() & Qt::AlignHCenter);
 }
 
 }  // namespace
