@@ -2,18 +2,26 @@
 //   start-up to a shown window      vs  a minimal Qt window showing one line of text, both as fresh
 //                                       processes (an empty window, which loads no fonts, for reference)
 //   FillExampleList on a big folder vs  ls -f | grep -ci '\.exe$'
-//   loading a big capture file      vs  QPlainTextEdit::setPlainText of the same text
+//   a big capture file to the first  vs  QPlainTextEdit::setPlainText of the same text, word wrap
+//   painted screen of the memo           on (time and peak memory), and a bare read of the file;
+//                                        each in a process of its own. Then the memo's layout of the
+//                                        rest in idle time: its CPU seconds and the worst lateness
+//                                        of a 10 ms timer meanwhile
 //   one run of a trivial example    vs  sh -c 'x.exe | nulstrip > Std~' on its own
 // The fastest of several tries counts: a busy machine only ever makes a try slower.
 #include "morla1/Form1.h"
 
 #include "vcl/Application.h"
 
+#include <Qsci/qsciscintilla.h>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -26,8 +34,11 @@
 #include <string>
 #include <vector>
 
+#include "rtl/FileHandle.h"
+
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -134,32 +145,125 @@ void measure_listing(const fs::path& dir, int entries) {
     report(what, "FillExampleList", fill, "ls -f | grep -ci '\\.exe$'", ls);
 }
 
-void measure_loading(const fs::path& file, int mib) {
-    {
-        std::ofstream out(file, std::ios::binary);
-        const std::size_t size = static_cast<std::size_t>(mib) * 1024 * 1024;
-        std::string line;
-        for (std::size_t written = 0, n = 0; written < size; written += line.size(), ++n) {
-            line = std::to_string(n) + ": the quick brown fox jumps over the lazy dog 0123456789 abcdefghij\r\n";
-            out << line;
-        }
+void write_big_file(const fs::path& file, int mib) {
+    std::ofstream out(file, std::ios::binary);
+    const std::size_t size = static_cast<std::size_t>(mib) * 1024 * 1024;
+    std::string line;
+    for (std::size_t written = 0, n = 0; written < size; written += line.size(), ++n) {
+        line = std::to_string(n) + ": the quick brown fox jumps over the lazy dog 0123456789 abcdefghij\r\n";
+        out << line;
     }
-    const double memo = best_ms(3, [&] { Form1->Memo1->Lines().LoadFromFile(file.string()); });
-    const int lines = Form1->Memo1->Lines().Count();
-    Form1->Memo1->Lines().Clear();
+}
 
+double cpu_seconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double peak_rss_mib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+double ms_since(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Child: the file into the real window's memo, up to its first painted screen; then the layout of
+// the rest in idle time, while a 10 ms timer keeps count of how late it fires. Prints
+// "first-screen-ms peak-mib layout-cpu-s worst-late-ms lines".
+int child_load_memo(int argc, char** argv, const char* file) {
+    QApplication app(argc, argv);
+    vcl::Application.Initialize();
+    vcl::Application.CreateForm(Form1);
+    Form1->Show();
+    if (!QTest::qWaitForWindowExposed(Form1->Widget(), 10000)) return 1;
+    QWidget* view = Form1->Memo1->Editor()->viewport();
+    const auto start = Clock::now();
+    Form1->Memo1->Lines().LoadFromFile(file);
+    view->repaint();
+    const double first_screen = ms_since(start);
+    const double peak_at_first_screen = peak_rss_mib();
+
+    // Idle-time layout is over when the process has stopped using the processor.
+    const double cpu_start = cpu_seconds();
+    double worst_late = 0, cpu_at_last_check = cpu_start;
+    auto last_tick = Clock::now(), last_check = Clock::now();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        worst_late = std::max(worst_late, ms_since(last_tick) - 10.0);
+        last_tick = Clock::now();
+        if (ms_since(last_check) < 500) return;
+        const double cpu = cpu_seconds();
+        const bool idle = cpu - cpu_at_last_check < 0.05;
+        cpu_at_last_check = cpu;
+        last_check = Clock::now();
+        if (idle || cpu - cpu_start > 300) app.quit();
+    });
+    tick.start();
+    app.exec();
+    std::printf("%.1f %.1f %.2f %.1f %d\n", first_screen, std::max(peak_at_first_screen, peak_rss_mib()),
+                cpu_at_last_check - cpu_start, worst_late, Form1->Memo1->Lines().Count());
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
+// Child: the peer, a bare QPlainTextEdit of the memo's size, word wrap on. Prints "ms peak-mib".
+int child_load_plain(int argc, char** argv, const char* file) {
+    QApplication app(argc, argv);
     QPlainTextEdit bare;
     bare.resize(618, 305);
     bare.show();
-    const QString path = QString::fromStdString(file.string());
-    const double peer = best_ms(3, [&] {
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly)) std::exit(1);
-        bare.setPlainText(QString::fromUtf8(in.readAll()));
-    });
+    if (!QTest::qWaitForWindowExposed(&bare, 10000)) return 1;
+    const auto start = Clock::now();
+    QFile in(QString::fromLocal8Bit(file));
+    if (!in.open(QIODevice::ReadOnly)) return 1;
+    bare.setPlainText(QString::fromUtf8(in.readAll()));
+    bare.viewport()->repaint();
+    std::printf("%.1f %.1f\n", ms_since(start), peak_rss_mib());
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
+// Child: the floor, reading the file into memory. Prints "ms".
+int child_read(const char* file) {
+    const auto start = Clock::now();
+    const std::string bytes = rtl::LoadFile(file);
+    std::printf("%.1f %zu\n", ms_since(start), bytes.size());
+    return 0;
+}
+
+std::vector<double> child_figures(const std::string& self, const char* mode, const fs::path& file) {
+    const std::string command = "'" + self + "' " + mode + " '" + file.string() + "'";
+    FILE* out = ::popen(command.c_str(), "r");
+    std::vector<double> figures;
+    double figure = 0;
+    while (out && std::fscanf(out, "%lf", &figure) == 1) figures.push_back(figure);
+    if (!out || ::pclose(out) != 0 || figures.empty()) {
+        std::fprintf(stderr, "tamarel_bench: %s failed\n", mode);
+        std::exit(1);
+    }
+    return figures;
+}
+
+void measure_loading(const std::string& self, const fs::path& file, int mib) {
+    write_big_file(file, mib);
+    const std::vector<double> read = child_figures(self, "--child-read", file);
+    const std::vector<double> plain = child_figures(self, "--child-load-plain", file);
+    const std::vector<double> memo = child_figures(self, "--child-load-memo", file);
     char what[64];
-    std::snprintf(what, sizeof what, "loading %d MiB (%d lines)", mib, lines);
-    report(what, "Memo1 LoadFromFile", memo, "read + setPlainText", peer);
+    std::snprintf(what, sizeof what, "%d MiB (%.0f lines) to first screen", mib, memo.at(4));
+    report(what, "Memo1 LoadFromFile", memo.at(0), "read + setPlainText, wrapped", plain.at(0));
+    report("  the same against the bare read", "Memo1 LoadFromFile", memo.at(0), "read of the file", read.at(0));
+    std::printf("%-40s %-18s %9.0f MiB  %-31s %9.0f MiB  %5.2fx\n", "  peak memory", "Memo1", memo.at(1),
+                "QPlainTextEdit", plain.at(1), memo.at(1) / plain.at(1));
+    std::printf("%-40s %-18s %9.2f s\n", "  layout of the rest in idle time", "CPU", memo.at(2));
+    std::printf("%-40s %-18s %9.1f ms\n", "  worst lateness of a 10 ms timer", "meanwhile", memo.at(3));
 }
 
 void measure_run(const fs::path& dir, const std::string& nulstrip) {
@@ -187,6 +291,9 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--child-browser") return child_browser(argc, argv);
     if (argc >= 2 && std::string(argv[1]) == "--child-minimal") return child_minimal(argc, argv, true);
     if (argc >= 2 && std::string(argv[1]) == "--child-empty") return child_minimal(argc, argv, false);
+    if (argc >= 3 && std::string(argv[1]) == "--child-load-memo") return child_load_memo(argc, argv, argv[2]);
+    if (argc >= 3 && std::string(argv[1]) == "--child-load-plain") return child_load_plain(argc, argv, argv[2]);
+    if (argc >= 3 && std::string(argv[1]) == "--child-read") return child_read(argv[2]);
     if (argc < 4) {
         std::fprintf(stderr, "usage: tamarel_bench NULSTRIP ENTRIES MIB\n");
         return 2;
@@ -202,13 +309,13 @@ int main(int argc, char** argv) {
 
     std::printf("%-40s %-18s %12s   %-31s %12s   %6s\n", "step", "ours", "", "floor", "", "ratio");
     measure_start_up(self);
+    measure_loading(self, tmp / "Std~", mib);
     {
         QApplication app(argc, argv);
         vcl::Application.Initialize();
         Form1 = new TForm1(nullptr);
         Form1->Show();
         measure_listing(tmp / "listing", entries);
-        measure_loading(tmp / "Std~", mib);
         measure_run(tmp / "run", nulstrip);
         fs::current_path("/");
         delete Form1;
