@@ -118,9 +118,11 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QWidget), lines_(*this)
     box->setFocusProxy(editor_);
     box->setFocusPolicy(Qt::StrongFocus);
 
-    editor_->setUtf8(true);
-    // A browser of program output needs no undo, and a 100 MiB history would be costly.
-    send(editor_, QsciScintilla::SCI_SETUNDOCOLLECTION, 0);
+    // The view's first document keeps a style for every byte, as colouring needs; outputs go to
+    // documents without, which halves the memory a big one takes. Ours to keep until the end.
+    styled_document_ = editor_->SendScintillaPtrResult(QsciScintilla::SCI_GETDOCPOINTER);
+    editor_->SendScintilla(QsciScintilla::SCI_ADDREFDOCUMENT, 0UL, styled_document_);
+    use_document(false);
     // Lines are laid out again only when they come into view, a page at a time.
     send(editor_, QsciScintilla::SCI_SETLAYOUTCACHE, QsciScintilla::SC_CACHE_PAGE);
     editor_->setMarginWidth(0, 0);
@@ -139,6 +141,33 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QWidget), lines_(*this)
     SetScrollBars(ssNone);
     SetWordWrap(true);
     ApplyFont();
+}
+
+TMemo::~TMemo() {
+    // The view ends with the document it began with, as its own bookkeeping expects.
+    if (!Widget()) return;
+    if (!styled_) editor_->SendScintilla(QsciScintilla::SCI_SETDOCPOINTER, 0UL, styled_document_);
+    editor_->SendScintilla(QsciScintilla::SCI_RELEASEDOCUMENT, 0UL, styled_document_);
+}
+
+void TMemo::use_document(bool styled) {
+    if (styled) {
+        editor_->SendScintilla(QsciScintilla::SCI_SETDOCPOINTER, 0UL, styled_document_);
+        send(editor_, QsciScintilla::SCI_CLEARALL);
+    } else {
+        // Made with one reference, which the view takes over: it goes when the view lets it go.
+        auto* plain = reinterpret_cast<void*>(editor_->SendScintilla(
+            QsciScintilla::SCI_CREATEDOCUMENT, 0UL, static_cast<long>(QsciScintilla::SC_DOCUMENTOPTION_STYLES_NONE)));
+        editor_->SendScintilla(QsciScintilla::SCI_SETDOCPOINTER, 0UL, plain);
+        editor_->SendScintilla(QsciScintilla::SCI_RELEASEDOCUMENT, 0UL, plain);
+    }
+    styled_ = styled;
+    // What belongs to a document rather than to the view. It is left writable: the caller's
+    // Writable scope, or SetReadOnly, sets it read-only again.
+    editor_->SendScintilla(QsciScintilla::SCI_SETCODEPAGE, static_cast<unsigned long>(QsciScintilla::SC_CP_UTF8));
+    // A browser of program output needs no undo, and a 100 MiB history would be costly.
+    send(editor_, QsciScintilla::SCI_SETUNDOCOLLECTION, 0);
+    send(editor_, QsciScintilla::SCI_SETREADONLY, 0);
 }
 
 QsciScintilla* TMemo::Editor() const { return editor_; }
@@ -181,11 +210,17 @@ void TMemo::SetText(const std::string& text) { show_text(text); }
 
 void TMemo::show_text(std::string_view bytes) {
     Writable writable(editor_);
-    if (syntax_ != msPlain) SetSyntax(msPlain);
+    if (syntax_ != msPlain) {
+        syntax_ = msPlain;
+        apply_syntax();
+    }
     // Wrapping is laid out after the text, the first screen at once and the rest in idle time;
     // wrapping while the text goes in would lay out every line first.
     if (word_wrap_) send(editor_, QsciScintilla::SCI_SETWRAPMODE, QsciScintilla::SC_WRAP_NONE);
-    send(editor_, QsciScintilla::SCI_CLEARALL);
+    if (styled_)
+        use_document(false);
+    else
+        send(editor_, QsciScintilla::SCI_CLEARALL);
     latin1_lines_.clear();
     open_line_.clear();
     ends_in_cr_ = false;
@@ -235,6 +270,18 @@ void TMemo::AppendText(std::string_view bytes) {
 void TMemo::SetReadOnly(bool read_only) {
     read_only_ = read_only;
     editor_->setReadOnly(read_only);
+}
+
+void TMemo::move_text_to_document(bool styled) {
+    if (styled == styled_) return;
+    Writable writable(editor_);
+    const auto length = static_cast<std::size_t>(send(editor_, QsciScintilla::SCI_GETLENGTH));
+    const auto* text = static_cast<const char*>(editor_->SendScintillaPtrResult(QsciScintilla::SCI_GETCHARACTERPOINTER));
+    const std::string copy(text, length);
+    const long caret = send(editor_, QsciScintilla::SCI_GETCURRENTPOS);
+    use_document(styled);
+    append_raw(editor_, copy);
+    send(editor_, QsciScintilla::SCI_GOTOPOS, static_cast<unsigned long>(caret));
 }
 
 void TMemo::SetScrollBars(TScrollStyle style) {

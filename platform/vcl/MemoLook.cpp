@@ -60,6 +60,8 @@ void TMemo::SetSyntax(TMemoSyntax syntax) {
 }
 
 void TMemo::apply_syntax() {
+    // Colouring needs a document that keeps styles.
+    move_text_to_document(syntax_ != msPlain);
     if (syntax_ == msPlain) {
         if (editor_->lexer()) editor_->setLexer(nullptr);
         apply_plain_look();

@@ -48,6 +48,7 @@ private:
 class TMemo : public TWinControl {
 public:
     explicit TMemo(TComponent* owner);
+    ~TMemo() override;
 
     TMemoLines& Lines() { return lines_; }
     const TMemoLines& Lines() const { return lines_; }
@@ -101,13 +102,18 @@ private:
     void apply_syntax();
     void apply_plain_look();
     void set_up_find();
+    // Shows an empty document with a style per byte (for colouring) or without.
+    void use_document(bool styled);
+    void move_text_to_document(bool styled);
     // Selects the first match at or after `from` (forward) or before it, wrapping around.
     bool find_from(long from, bool forward);
 
     TMemoLines lines_;
     MemoEditor* editor_ = nullptr;
     MemoFindBar* find_bar_ = nullptr;
-    QsciLexer* lexer_ = nullptr;  // made on first use, owned by the editor
+    QsciLexer* lexer_ = nullptr;
+    void* styled_document_ = nullptr;
+    bool styled_ = true;  // made on first use, owned by the editor
     bool read_only_ = false;
     TScrollStyle scroll_bars_ = ssNone;
     bool word_wrap_ = true;
