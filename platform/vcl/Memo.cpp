@@ -276,7 +276,8 @@ void TMemo::move_text_to_document(bool styled) {
     if (styled == styled_) return;
     Writable writable(editor_);
     const auto length = static_cast<std::size_t>(send(editor_, QsciScintilla::SCI_GETLENGTH));
-    const auto* text = static_cast<const char*>(editor_->SendScintillaPtrResult(QsciScintilla::SCI_GETCHARACTERPOINTER));
+    const auto* text =
+        static_cast<const char*>(editor_->SendScintillaPtrResult(QsciScintilla::SCI_GETCHARACTERPOINTER));
     const std::string copy(text, length);
     const long caret = send(editor_, QsciScintilla::SCI_GETCURRENTPOS);
     use_document(styled);

@@ -201,7 +201,20 @@ TEST(EndToEnd, PickingAnExampleWithTheKeyboardShowsItsFilteredOutput) {
     };
     EXPECT_EQ(without_final_line_breaks(as_lf(shown)), without_final_line_breaks(as_lf(captured)));
 
-    // A picture of the window with the output, for the build and, on request, the README.
+    // The source button (left, under the title) shows the example's source in the memo.
+    xdotool("mousemove --window " + window + " 45 32 click 1");
+    const std::string source = read_file(program_folder.path() / "nul_chars.cpp");
+    EXPECT_TRUE(wait_for(
+        [&] {
+            xdotool("mousemove --window " + window + " 100 150 click 1");
+            xdotool("key ctrl+a ctrl+c");
+            shown = output_of(std::string("env QT_QPA_PLATFORM=xcb ") + E2E_CLIPBOARD_READER);
+            return without_final_line_breaks(as_lf(shown)) == without_final_line_breaks(as_lf(source));
+        },
+        20s))
+        << shown;
+
+    // A picture of the window with the coloured source, for the build and, on request, the README.
     if (find_program("import")) {
         xdotool("mousemove --window " + window + " 100 150 click 1");
         xdotool("key ctrl+Home");
