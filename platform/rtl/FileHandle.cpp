@@ -121,4 +121,32 @@ std::string LoadFile(const std::string& name) {
     return content;
 }
 
+FilePieces::FilePieces(const std::string& name) : name_(name), fd_(-1) {
+    if (name.find('\0') != std::string::npos) io_error("Cannot open file", name, EINVAL);
+    fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) io_error("Cannot open file", name, errno);
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        size_hint_ = static_cast<std::size_t>(st.st_size);
+}
+
+FilePieces::~FilePieces() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string_view FilePieces::Next(std::size_t limit) {
+    piece_.resize(limit);
+    std::size_t used = 0;
+    while (used < limit) {
+        const ssize_t done = ::read(fd_, piece_.data() + used, limit - used);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            io_error("Cannot read file", name_, errno);
+        }
+        if (done == 0) break;
+        used += static_cast<std::size_t>(done);
+    }
+    return std::string_view(piece_.data(), used);
+}
+
 }  // namespace rtl

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace vcl {
@@ -101,7 +102,16 @@ std::int32_t TMemoLines::Add(const std::string& text) {
 
 void TMemoLines::Clear() { memo_.show_text({}); }
 
-void TMemoLines::LoadFromFile(const std::string& name) { memo_.show_text(rtl::LoadFile(name)); }
+void TMemoLines::LoadFromFile(const std::string& name) {
+    // Straight from the file into the view a few MiB at a time, so the bytes are held only once.
+    constexpr std::size_t piece_size = std::size_t{8} << 20;
+    rtl::FilePieces file(name);
+    // An unreadable file (a directory) fails here, before the memo changes.
+    std::string_view piece = file.Next(piece_size);
+    memo_.replace_text(file.SizeHint(), [&] {
+        for (; !piece.empty(); piece = file.Next(piece_size)) memo_.AppendText(piece);
+    });
+}
 
 // ---- memo ----
 
@@ -209,14 +219,15 @@ std::string TMemo::Text() const {
 void TMemo::SetText(const std::string& text) { show_text(text); }
 
 void TMemo::show_text(std::string_view bytes) {
+    replace_text(bytes.size(), [&] { AppendText(bytes); });
+}
+
+void TMemo::replace_text(std::size_t expected_size, const std::function<void()>& fill) {
     Writable writable(editor_);
     if (syntax_ != msPlain) {
         syntax_ = msPlain;
         apply_syntax();
     }
-    // Wrapping is laid out after the text, the first screen at once and the rest in idle time;
-    // wrapping while the text goes in would lay out every line first.
-    if (word_wrap_) send(editor_, QsciScintilla::SCI_SETWRAPMODE, QsciScintilla::SC_WRAP_NONE);
     if (styled_)
         use_document(false);
     else
@@ -224,9 +235,19 @@ void TMemo::show_text(std::string_view bytes) {
     latin1_lines_.clear();
     open_line_.clear();
     ends_in_cr_ = false;
-    AppendText(bytes);
+    // Wrapping is laid out after the text, the first screen at once and the rest in idle time;
+    // wrapping while the text goes in would lay out every line first.
+    struct WrapAfter {
+        TMemo& memo;
+        ~WrapAfter() {
+            if (memo.word_wrap_) memo.SetWordWrap(true);
+        }
+    } wrap_after{*this};
+    if (word_wrap_) send(editor_, QsciScintilla::SCI_SETWRAPMODE, QsciScintilla::SC_WRAP_NONE);
+    // Room for all of it at once: growing step by step would copy the text again and again.
+    send(editor_, QsciScintilla::SCI_ALLOCATE, static_cast<unsigned long>(expected_size));
+    fill();
     send(editor_, QsciScintilla::SCI_GOTOPOS, 0);
-    if (word_wrap_) SetWordWrap(true);
 }
 
 void TMemo::AppendText(std::string_view bytes) {

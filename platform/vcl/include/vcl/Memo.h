@@ -3,7 +3,9 @@
 #pragma once
 #include "vcl/Controls.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,6 +98,8 @@ private:
     friend class TMemoLines;
     // Replaces the whole text with the bytes, in one pass.
     void show_text(std::string_view bytes);
+    // Replaces the whole text with what `fill` appends, about `expected_size` bytes.
+    void replace_text(std::size_t expected_size, const std::function<void()>& fill);
     void set_line_encoding(std::int32_t line, bool latin1);
     bool is_latin1_line(std::int32_t line) const;
     std::string shown_line(std::int32_t line) const;
