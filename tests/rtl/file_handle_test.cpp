@@ -119,4 +119,38 @@ TEST(LoadFile, RaisesAnErrorNamingTheFile) {
     }
 }
 
+TEST(FilePieces, PiecesMakeTheWholeFile) {
+    TempDir temp;
+    std::string all;
+    for (int round = 0; round < 1000; ++round)
+        for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+    write_file(temp / "bytes", all);
+    for (const std::size_t limit : {std::size_t{1000}, std::size_t{4096}, all.size(), all.size() + 1}) {
+        rtl::FilePieces file(temp / "bytes");
+        EXPECT_EQ(file.SizeHint(), all.size());
+        std::string joined;
+        for (std::string_view piece = file.Next(limit); !piece.empty(); piece = file.Next(limit)) {
+            EXPECT_LE(piece.size(), limit);
+            joined += piece;
+        }
+        EXPECT_TRUE(joined == all) << "pieces of " << limit;
+    }
+    rtl::FilePieces status("/proc/self/status");
+    EXPECT_EQ(status.SizeHint(), 0u);
+    EXPECT_NE(std::string(status.Next(1 << 16)).find("Pid:"), std::string::npos);
+}
+
+TEST(FilePieces, RaisesAsLoadFileDoes) {
+    TempDir temp;
+    const std::string missing = temp / "missing";
+    EXPECT_THROW(rtl::FilePieces{missing}, rtl::EInOutError);
+    rtl::FilePieces directory(temp.str());
+    try {
+        directory.Next(100);
+        ADD_FAILURE() << "no error raised";
+    } catch (const rtl::EInOutError& e) {
+        EXPECT_EQ(e.Message(), "Cannot read file \"" + temp.str() + "\": Is a directory");
+    }
+}
+
 }  // namespace
