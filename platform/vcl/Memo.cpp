@@ -103,9 +103,11 @@ std::int32_t TMemoLines::Add(const std::string& text) {
 void TMemoLines::Clear() { memo_.show_text({}); }
 
 void TMemoLines::LoadFromFile(const std::string& name) {
-    // Straight from the file into the view a few MiB at a time, so the bytes are held only once.
-    constexpr std::size_t piece_size = std::size_t{8} << 20;
     rtl::FilePieces file(name);
+    // Straight from the file into the view in two halves: the bytes are held one and a half
+    // times at most, not twice. More pieces would cost more time, as every addition to a long
+    // text costs the view time in proportion to what it already holds.
+    const std::size_t piece_size = std::max(std::size_t{8} << 20, file.SizeHint() / 2 + 1);
     // An unreadable file (a directory) fails here, before the memo changes.
     std::string_view piece = file.Next(piece_size);
     memo_.replace_text(file.SizeHint(), [&] {
