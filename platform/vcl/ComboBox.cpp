@@ -6,14 +6,19 @@
 #include "vcl/QtText.h"
 
 #include <QAbstractItemView>
+#include <QEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPalette>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace vcl {
 
@@ -31,6 +36,24 @@ public:
 
 private:
     int height_;
+};
+
+// Tells the box when Enter is pressed in its text field, before Qt acts on it.
+class EnterWatcher : public QObject {
+public:
+    EnterWatcher(std::function<void()> on_enter, QObject* parent) : QObject(parent), on_enter_(std::move(on_enter)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) on_enter_();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> on_enter_;
 };
 
 }  // namespace
@@ -87,8 +110,13 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner, new QComboBox), ite
     if (auto* list = qobject_cast<QListView*>(combo->view())) list->setUniformItemSizes(true);
     // Only the user's actions: Qt emits these two for neither code nor its own adjustments.
     QObject::connect(combo, &QComboBox::activated, combo, [this](int index) { user_picked(index); });
-    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
-                     [this](const QString& text) { user_edited(text); });
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this](const QString&) { user_edited(); });
+    combo->lineEdit()->installEventFilter(new EnterWatcher(
+        [this] {
+            enter_pending_ = true;
+            QTimer::singleShot(0, Combo(), [this] { enter_pending_ = false; });
+        },
+        combo));
 }
 
 QComboBox* TComboBox::Combo() const { return static_cast<QComboBox*>(Widget()); }
@@ -115,7 +143,7 @@ std::string TComboBox::Text() const {
 
 void TComboBox::SetText(const std::string& text) {
     Combo()->lineEdit()->setText(ToQString(text));
-    edited_index_ = find_text(text);
+    edited_index_ = match_text(text);
 }
 
 void TComboBox::SetDropDownCount(std::int32_t count) {
@@ -147,20 +175,45 @@ void TComboBox::ApplyColor() {
     Combo()->view()->setPalette(Combo()->palette());
 }
 
-void TComboBox::user_picked(int) {
+void TComboBox::user_picked(int index) {
+    // Enter on a completion that has run already accepts it; it is no second pick.
+    const bool accepting = enter_pending_ && handled_edit_ == index;
     edited_index_.reset();
+    handled_edit_.reset();
+    enter_pending_ = false;
+    if (!accepting) FireEvent(OnChange, this);
+}
+
+void TComboBox::user_edited() {
+    // Qt completes the text inline after this signal: the field is judged once the edit is done.
+    edited_index_ = -1;
+    handled_edit_.reset();
+    if (edit_pending_) return;
+    edit_pending_ = true;
+    QTimer::singleShot(0, Combo(), [this] { edit_done(); });
+}
+
+void TComboBox::edit_done() {
+    edit_pending_ = false;
+    const std::int32_t index = match_text(FromQString(Combo()->lineEdit()->text()));
+    edited_index_ = index;
+    // A text that names no entry is still being typed: nothing to handle.
+    if (index < 0) return;
+    handled_edit_ = index;
     FireEvent(OnChange, this);
 }
 
-void TComboBox::user_edited(const QString& text) {
-    edited_index_ = find_text(FromQString(text));
-    FireEvent(OnChange, this);
-}
-
-std::int32_t TComboBox::find_text(const std::string& text) const {
-    for (std::size_t i = 0; i < texts_.size(); ++i)
-        if (rtl::SameText(texts_[i], text)) return static_cast<std::int32_t>(i);
-    return -1;
+std::int32_t TComboBox::match_text(const std::string& text) const {
+    std::int32_t only = -1;
+    std::int32_t matches = 0;
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        if (texts_[i] == text) return static_cast<std::int32_t>(i);
+        if (rtl::SameText(texts_[i], text)) {
+            only = static_cast<std::int32_t>(i);
+            ++matches;
+        }
+    }
+    return matches == 1 ? only : -1;
 }
 
 void TComboBox::restore(int index, const QString& text) {
