@@ -6,9 +6,9 @@
 #include "vcl/QtText.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPalette>
@@ -95,6 +95,7 @@ void TComboBoxItems::AddStrings(const rtl::TStringList& list) {
 void TComboBoxItems::Clear() {
     box_.texts_.clear();
     box_.edited_index_.reset();
+    box_.handled_edit_.reset();
     box_.Combo()->clear();
     box_.Combo()->clearEditText();
 }
@@ -128,6 +129,7 @@ std::int32_t TComboBox::ItemIndex() const {
 
 void TComboBox::SetItemIndex(std::int32_t index) {
     edited_index_.reset();
+    handled_edit_.reset();
     if (index < 0 || index >= items_.Count()) index = -1;
     Combo()->setCurrentIndex(index);
 }
@@ -144,6 +146,7 @@ std::string TComboBox::Text() const {
 void TComboBox::SetText(const std::string& text) {
     Combo()->lineEdit()->setText(ToQString(text));
     edited_index_ = match_text(text);
+    handled_edit_.reset();
 }
 
 void TComboBox::SetDropDownCount(std::int32_t count) {
@@ -187,7 +190,6 @@ void TComboBox::user_picked(int index) {
 void TComboBox::user_edited() {
     // Qt completes the text inline after this signal: the field is judged once the edit is done.
     edited_index_ = -1;
-    handled_edit_.reset();
     if (edit_pending_) return;
     edit_pending_ = true;
     QTimer::singleShot(0, Combo(), [this] { edit_done(); });
@@ -198,7 +200,12 @@ void TComboBox::edit_done() {
     const std::int32_t index = match_text(FromQString(Combo()->lineEdit()->text()));
     edited_index_ = index;
     // A text that names no entry is still being typed: nothing to handle.
-    if (index < 0) return;
+    if (index < 0) {
+        handled_edit_.reset();
+        return;
+    }
+    // More keys that still name the entry just handled change nothing.
+    if (handled_edit_ == index) return;
     handled_edit_ = index;
     FireEvent(OnChange, this);
 }

@@ -94,11 +94,7 @@ LiveRunResult TLiveCommand::Run(const std::string& command, const std::string& l
         interpreter_ended();
     });
     session.kill_timer.setSingleShot(true);
-    QObject::connect(&session.kill_timer, &QTimer::timeout, &session.loop, [this] {
-        session_->killed = true;
-        process_->SignalGroup(SIGKILL);
-        if (session_->interpreter_gone) session_->loop.quit();
-    });
+    QObject::connect(&session.kill_timer, &QTimer::timeout, &session.loop, [this] { kill_timer_fired(); });
     session.group_timer.setInterval(group_check_ms);
     QObject::connect(&session.group_timer, &QTimer::timeout, &session.loop, [this] { check_group(); });
 
@@ -127,19 +123,30 @@ void TLiveCommand::Stop() {
 void TLiveCommand::interpreter_ended() {
     process_->Finished();
     session_->interpreter_gone = true;
-    if (!session_->stopping || session_->killed) {
+    if (!session_->stopping) {
         session_->loop.quit();
         return;
     }
     // Stopped: what the interpreter started may still be ending, or may be ignoring SIGTERM.
-    if (process_->GroupAlive())
+    session_->group_timer.start();
+    check_group();
+}
+
+void TLiveCommand::kill_timer_fired() {
+    if (!session_->killed) {
+        session_->killed = true;
+        process_->SignalGroup(SIGKILL);
+        // The killed processes end at once; a group that outlives this second more is made of
+        // processes that nobody collects, and the run ends without them.
+        session_->kill_timer.start(kill_delay_ms);
         session_->group_timer.start();
-    else
-        check_group();
+        return;
+    }
+    if (session_->interpreter_gone) session_->loop.quit();
 }
 
 void TLiveCommand::check_group() {
-    if (process_->GroupAlive()) return;
+    if (!session_->interpreter_gone || process_->GroupAlive()) return;
     session_->group_timer.stop();
     session_->kill_timer.stop();
     session_->loop.quit();

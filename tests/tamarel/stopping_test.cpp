@@ -16,8 +16,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <fstream>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <mutex>
@@ -132,7 +132,8 @@ TEST_F(StoppingTest, EscStopsAnEndlessExampleWithEverythingItStartedWhereverTheF
         {"focus in the selector's field", "", [] { return Form1->ComboBox1->Combo()->lineEdit(); }},
         {"ignores SIGTERM, focus in the memo", "trap '' TERM", [] { return Form1->Memo1->Widget(); }},
         // The background child keeps the pipe to the filter open.
-        {"a background child holds the pipe", "sleep 30 & echo $! > child", [] { return Form1->Font_button->Widget(); }},
+        {"a background child holds the pipe", "sleep 30 & echo $! > child",
+         [] { return Form1->Font_button->Widget(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -87,7 +87,8 @@ private:
     std::vector<std::string> texts_;
     // Set while the text field holds what the user typed: the selection it implies.
     std::optional<std::int32_t> edited_index_;
-    // The item an edit of the text field fired OnChange for, until the next pick or edit.
+    // The item an edit of the text field fired OnChange for, until a pick, an edit naming no item,
+    // or code changing the selection.
     std::optional<std::int32_t> handled_edit_;
     bool edit_pending_ = false;
     bool enter_pending_ = false;

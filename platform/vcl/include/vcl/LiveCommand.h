@@ -48,6 +48,7 @@ private:
     friend class InputGate;
     bool lets_through(QObject* receiver, QEvent* event);
     void interpreter_ended();
+    void kill_timer_fired();
     void check_group();
 
     QPointer<QWidget> scrollable_;
