@@ -161,13 +161,13 @@ TEST_F(BrowserTest, TheFontDialogStartsFromTheFontTheMemoShows) {
     });
     QTest::mouseClick(Form1->Font_button->PushButton(), Qt::LeftButton);
     ASSERT_TRUE(seen) << "no font dialog came up";
-    EXPECT_EQ(opened_on.family(), memo.family());
+    EXPECT_EQ(opened_on.family().toStdString(), memo.family().toStdString());
     EXPECT_TRUE(opened_on.bold());
     EXPECT_EQ(opened_on.pointSize(), memo.pointSize());
     EXPECT_EQ(Form1->Memo1->Font().Name(), "Courier New");
     EXPECT_EQ(Form1->Memo1->Font().Height(), -12);
     EXPECT_EQ(Form1->Memo1->Font().Style(), vcl::TFontStyles{vcl::fsBold});
-    EXPECT_EQ(QFontInfo(Form1->Memo1->Widget()->font()).family(), memo.family());
+    EXPECT_EQ(QFontInfo(Form1->Memo1->Widget()->font()).family().toStdString(), memo.family().toStdString());
 }
 
 }  // namespace
