@@ -2,6 +2,7 @@
 
 #include "rtl/Convention.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,8 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 extern char** environ;
@@ -124,6 +128,19 @@ std::int32_t exit_status(int status) {
     return -1;
 }
 
+// True when the process that /proc's `stat_file` describes belongs to `group` and has not ended.
+bool member_running(const std::string& stat_file, pid_t group) {
+    std::ifstream in(stat_file);
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The command name in parentheses may hold anything; the fields after it are plain.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return false;
+    char state = 0;
+    long parent = 0, pgrp = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3) return false;
+    return pgrp == group && state != 'Z' && state != 'X';
+}
+
 // A shell takes these bytes literally in a word; anything else is quoted.
 bool plain_in_word(char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -224,6 +241,22 @@ void CommandProcess::SignalGroup(int signal) const {
     if (pid_ > 0) ::kill(-pid_, signal);
 }
 
-bool CommandProcess::GroupAlive() const { return pid_ > 0 && (::kill(-pid_, 0) == 0 || errno == EPERM); }
+bool CommandProcess::GroupAlive() const {
+    if (pid_ <= 0 || (::kill(-pid_, 0) != 0 && errno != EPERM)) return false;
+    // The group still has members; those that have ended and wait for a parent that never
+    // collects them (an init that does not reap orphans) do not count.
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return true;
+    bool alive = false;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        if (member_running(std::string("/proc/") + entry->d_name + "/stat", pid_)) {
+            alive = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return alive;
+}
 
 }  // namespace rtl

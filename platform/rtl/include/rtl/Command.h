@@ -48,8 +48,8 @@ public:
     std::int32_t ExitStatus() const { return status_; }
     // Sends `signal` to every process of the command's group that is still there.
     void SignalGroup(int signal) const;
-    // True while a process of the group is still there (the interpreter included until it is
-    // collected).
+    // True while a process of the group is still running (the interpreter included until it is
+    // collected); ended processes that nobody collects do not count.
     bool GroupAlive() const;
     // The interpreter's process id, which is also the group's; 0 before Start.
     pid_t Group() const { return pid_; }
