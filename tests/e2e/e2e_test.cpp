@@ -1,6 +1,7 @@
 // Starts the built browser on a virtual X server in a program folder of its own, picks an example
 // with real key presses, and compares what the memo shows with the capture file.
 #include "test_support/child_process.h"
+#include "test_support/env_scope.h"
 #include "test_support/files.h"
 #include "test_support/temp_dir.h"
 
@@ -146,7 +147,7 @@ TEST(EndToEnd, PickingAnExampleWithTheKeyboardShowsItsFilteredOutput) {
             xserver.reset();
     }
     ASSERT_FALSE(display.empty()) << "no X server could be started";
-    ::setenv("DISPLAY", display.c_str(), 1);
+    const test_support::EnvScope display_scope("DISPLAY", display);
 
     ChildProcess browser({(program_folder.path() / "Tamarel").string()},
                          in_folder(start_folder.path(), {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}));
