@@ -1,6 +1,7 @@
 #include "rtl/FileStamp.h"
 
-#include "test_support.h"
+#include "test_support/files.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,9 @@
 
 namespace {
 
-using testing_support::TempDir;
-using testing_support::WriteBytes;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 
 // What a run may do to its capture file, and whether the stamps tell that it wrote it.
 TEST(WrittenBetween, TellsACreatedEmptiedOrRewrittenFileFromAnUntouchedOne) {
@@ -26,10 +28,10 @@ TEST(WrittenBetween, TellsACreatedEmptiedOrRewrittenFileFromAnUntouchedOne) {
     };
     const std::vector<Case> cases = {
         {"untouched", true, [](const std::string&) {}, false},
-        {"read only", true, [](const std::string& f) { testing_support::ReadBytes(f); }, false},
-        {"created", false, [](const std::string& f) { WriteBytes(f, "new"); }, true},
-        {"created empty", false, [](const std::string& f) { WriteBytes(f, ""); }, true},
-        {"emptied and rewritten alike", true, [](const std::string& f) { WriteBytes(f, "old output\n"); }, true},
+        {"read only", true, [](const std::string& f) { read_file(f); }, false},
+        {"created", false, [](const std::string& f) { write_file(f, "new"); }, true},
+        {"created empty", false, [](const std::string& f) { write_file(f, ""); }, true},
+        {"emptied and rewritten alike", true, [](const std::string& f) { write_file(f, "old output\n"); }, true},
         {"emptied only", true,
          [](const std::string& f) {
              const int fd = ::open(f.c_str(), O_WRONLY | O_TRUNC);
@@ -38,7 +40,7 @@ TEST(WrittenBetween, TellsACreatedEmptiedOrRewrittenFileFromAnUntouchedOne) {
          true},
         {"replaced by another file", true,
          [](const std::string& f) {
-             WriteBytes(f + ".new", "old output\n");
+             write_file(f + ".new", "old output\n");
              std::filesystem::rename(f + ".new", f);
          },
          true},
@@ -49,7 +51,7 @@ TEST(WrittenBetween, TellsACreatedEmptiedOrRewrittenFileFromAnUntouchedOne) {
         SCOPED_TRACE(c.what);
         TempDir temp;
         const std::string file = temp / "Std~";
-        if (c.exists_before) WriteBytes(file, "old output\n");
+        if (c.exists_before) write_file(file, "old output\n");
         const rtl::FileStamp before = rtl::StampFile(file);
         EXPECT_EQ(before.exists, c.exists_before);
         c.act(file);
@@ -59,7 +61,7 @@ TEST(WrittenBetween, TellsACreatedEmptiedOrRewrittenFileFromAnUntouchedOne) {
 
 TEST(StampFile, DescribesTheFileItFinds) {
     TempDir temp;
-    WriteBytes(temp / "f", "12345");
+    write_file(temp / "f", "12345");
     const rtl::FileStamp stamp = rtl::StampFile(temp / "f");
     EXPECT_TRUE(stamp.exists);
     EXPECT_EQ(stamp.size, 5);

@@ -2,14 +2,24 @@
 // process, so each case runs in a fresh child: this test program started again with one test.
 #include "Tovak/Tovak.h"
 
-#include "support.h"
+#include "test_support/child_process.h"
+#include "test_support/temp_dir.h"
 #include "vcl/Dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 namespace {
 
-using namespace tovak_io_test;
+namespace fs = std::filesystem;
+using test_support::ChildProcess;
+using test_support::self_program;
+using test_support::TempDir;
+
+bool in_child() { return std::getenv("TOVAK_IO_CHILD") != nullptr; }
 
 std::string deslashed(std::string directory) {
     Tovak::deslash(directory);
@@ -54,15 +64,19 @@ TEST(FixdirectoryChild, ReportsAnUnenterableDirectoryOnceAndStaysPut) {
     EXPECT_EQ(presenter.Dialogs().size(), 1u);
 }
 
-void expect_child_passes(const std::string& program, const std::string& test, const std::string& cwd) {
-    const ChildResult child = run_child(program, "FixdirectoryChild." + test, cwd);
-    EXPECT_EQ(child.status, 0) << child.output;
-    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+// Runs `program` (a copy of this test program) with only the child test `test`, in `cwd`, with
+// TOVAK_IO_CHILD set so that the test does its work instead of skipping.
+void expect_child_passes(const std::string& program, const std::string& test, const fs::path& cwd) {
+    ChildProcess child({program, "--gtest_filter=FixdirectoryChild." + test},
+                       {.env = {"TOVAK_IO_CHILD=1"}, .cwd = cwd, .error = test_support::Stream::same_as_output()});
+    const std::string output = child.read_rest();
+    EXPECT_EQ(child.wait(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 TEST(Fixdirectory, EntersTheProgramDirectoryOnlyOnTheFirstCall) {
     TempDir cwd;
-    expect_child_passes(self_program(), "EntersTheProgramDirectoryOnce", cwd.str());
+    expect_child_passes(self_program(), "EntersTheProgramDirectoryOnce", cwd.path());
 }
 
 TEST(Fixdirectory, ShowsOneErrorBoxWhenTheProgramDirectoryCannotBeEntered) {
@@ -73,7 +87,7 @@ TEST(Fixdirectory, ShowsOneErrorBoxWhenTheProgramDirectoryCannotBeEntered) {
     fs::create_directories(copy.parent_path());
     fs::copy_file(self_program(), copy);
     fs::permissions(copy, fs::perms::owner_all);
-    expect_child_passes(copy.string(), "ReportsAnUnenterableDirectoryOnceAndStaysPut", cwd.str());
+    expect_child_passes(copy.string(), "ReportsAnUnenterableDirectoryOnceAndStaysPut", cwd.path());
 }
 
 }  // namespace

@@ -4,15 +4,22 @@
 #include "internal/library_state.h"
 
 #include "rtl/Convention.h"
-#include "support.h"
+#include "test_support/child_process.h"
+#include "test_support/current_dir_scope.h"
+#include "test_support/env_scope.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using namespace tovak_io_test;
+namespace fs = std::filesystem;
 using rtl::ConventionScope;
 using rtl::PathConvention;
+using test_support::CurrentDirScope;
+using test_support::EnvScope;
+using test_support::self_program;
+using test_support::TempDir;
 
 struct TextCase {
     std::string in;
@@ -89,7 +96,7 @@ TEST(Extractname, FileNamePartCutBeforeItsFirstFullStop) {
 }
 
 TEST(Pgmdir, IsTheProgramFilesDirectoryCachedForTheRun) {
-    SavedCwd saved_cwd;
+    CurrentDirScope saved_cwd;
     Tovak::detail::program_directory.clear();
     const std::string expected = fs::path(self_program()).parent_path().string() + "/";
     EXPECT_EQ(Tovak::pgmdir(), expected);
@@ -104,7 +111,7 @@ TEST(Pgmdir, IsTheProgramFilesDirectoryCachedForTheRun) {
 
 // pgmdirize and cwdize put a directory in front of a bare name only.
 TEST(PgmdirizeAndCwdize, PrefixOnlyNonEmptyNamesWithoutAPath) {
-    SavedCwd saved_cwd;
+    CurrentDirScope saved_cwd;
     TempDir cwd;
     fs::current_path(cwd.path());
     Tovak::pgmdir();  // filled under the host's own convention
@@ -135,7 +142,7 @@ TEST(PgmdirizeAndCwdize, PrefixOnlyNonEmptyNamesWithoutAPath) {
 }
 
 TEST(GetCDslash, IsTheSeparatorAloneWhenTheDirectoryCannotBeRead) {
-    SavedCwd saved_cwd;
+    CurrentDirScope saved_cwd;
     TempDir parent;
     const fs::path gone = parent.path() / "gone";
     fs::create_directory(gone);
@@ -148,7 +155,7 @@ TEST(GetCDslash, IsTheSeparatorAloneWhenTheDirectoryCannotBeRead) {
 }
 
 TEST(WyxGetEnv, ReadsTheWholeValueAndGivesEmptyForAnUnsetVariable) {
-    SavedEnv variable("TOVAK_IO_VARIABLE");
+    EnvScope variable("TOVAK_IO_VARIABLE");
     variable.unset();
     EXPECT_EQ(Tovak::WyxGetEnv("TOVAK_IO_VARIABLE"), "");
     for (const std::string& value : {std::string(), std::string("a=b;c"), std::string(5000, 'v')}) {
@@ -179,7 +186,7 @@ TEST(Pathlist, CurrentDirectoryFirstThenEveryNonEmptyPathEntryUnquotedAndSlashed
         {"/a:/a", {"./", "/a/", "/a/"}},
         {"C:\\bin;D:\\x", {"./", "C/", "\\bin;D/", "\\x/"}},
     };
-    SavedEnv path("PATH");
+    EnvScope path("PATH");
     for (const auto& [convention, cases] :
          {std::pair{PathConvention::Windows, windows}, std::pair{PathConvention::Posix, posix}}) {
         ConventionScope scope(convention);

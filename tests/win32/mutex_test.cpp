@@ -1,30 +1,23 @@
 #include "win32/windows.h"
 
+#include "test_support/child_process.h"
+#include "test_support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <stdexcept>
+#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
-
-extern char** environ;
 
 namespace {
 
 using namespace win32;
+using namespace std::chrono_literals;
 
 // ---- the child's side: this same program, started with TAMAREL_MUTEX_CHILD=mode:name
 
@@ -72,18 +65,13 @@ int child_main(const std::string& request) {
 class LockDirectory : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tamarel-mutex-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ::setenv("TAMAREL_MUTEX_DIR", dir_.c_str(), 1);
+        dir_.emplace();
+        ::setenv("TAMAREL_MUTEX_DIR", dir_->str().c_str(), 1);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
+    void TearDown() override { dir_.reset(); }
 
 private:
-    std::string dir_;
+    std::optional<test_support::TempDir> dir_;
 };
 [[maybe_unused]] ::testing::Environment* const lock_directory = ::testing::AddGlobalTestEnvironment(new LockDirectory);
 
@@ -92,72 +80,10 @@ std::string unique_name(const std::string& what) {
     return "tamarel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + what;
 }
 
-class Child {
-public:
-    Child(const std::string& mode, const std::string& name) {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<std::string> env_texts{"TAMAREL_MUTEX_CHILD=" + mode + ":" + name};
-        for (char** e = environ; *e != nullptr; ++e)
-            if (std::strncmp(*e, "TAMAREL_MUTEX_CHILD=", 20) != 0) env_texts.emplace_back(*e);
-        std::vector<char*> env;
-        for (auto& t : env_texts) env.push_back(t.data());
-        env.push_back(nullptr);
-        std::string self = "/proc/self/exe";
-        std::string filter = "--gtest_filter=-*";
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        const int error = ::posix_spawn(&pid_, self.c_str(), &actions, nullptr, argv, env.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        input_ = in[1];
-        output_ = out[0];
-        if (error != 0) throw std::runtime_error("spawn");
-    }
-    ~Child() {
-        end_input();
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            wait();
-        }
-        ::close(output_);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    // The child's next line, or "" when none comes within the time.
-    std::string line(int timeout_ms = 10000) {
-        std::string text;
-        for (;;) {
-            pollfd p{output_, POLLIN, 0};
-            if (::poll(&p, 1, timeout_ms) <= 0) return text.empty() ? "" : text;
-            char c;
-            if (::read(output_, &c, 1) != 1) return text;
-            if (c == '\n') return text;
-            text += c;
-        }
-    }
-    void end_input() {
-        if (input_ >= 0) ::close(input_);
-        input_ = -1;
-    }
-    void kill_now() { ::kill(pid_, SIGKILL); }
-    int wait() {
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
-};
+// This same program as a child that acts on the mutex `name` as `mode` says; it runs no test.
+test_support::ChildProcess start_child(const std::string& mode, const std::string& name) {
+    return test_support::run_self({"--gtest_filter=-*"}, {.env = {"TAMAREL_MUTEX_CHILD=" + mode + ":" + name}});
+}
 
 const std::string took = "took " + std::to_string(WAIT_OBJECT_0);
 
@@ -165,18 +91,18 @@ TEST(NamedMutex, AnotherProcessHoldingItTimesUsOutUntilItIsKilled) {
     const std::string name = unique_name("killed");
     const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
     ASSERT_NE(h, 0);
-    Child child("hold", name);
+    test_support::ChildProcess child = start_child("hold", name);
     ASSERT_EQ(child.line(), took);
     EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitForSingleObject(h, 100), WAIT_TIMEOUT);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 
-    child.kill_now();
+    child.kill();
     child.wait();
     EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_ABANDONED);  // and now we own it
     {
-        Child probe("probe", name);
+        test_support::ChildProcess probe = start_child("probe", name);
         EXPECT_EQ(probe.line(), "probe " + std::to_string(WAIT_TIMEOUT));
     }
     EXPECT_EQ(ReleaseMutex(h), TRUE);
@@ -187,12 +113,11 @@ TEST(NamedMutex, AnotherProcessHoldingItTimesUsOutUntilItIsKilled) {
 TEST(NamedMutex, AProcessThatExitsHoldingItAbandonsIt) {
     const std::string name = unique_name("exited");
     const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
-    Child child("hold", name);
+    test_support::ChildProcess child = start_child("hold", name);
     ASSERT_EQ(child.line(), took);
     child.end_input();
     EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_ABANDONED);
-    const int status = child.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(child.wait(), 0);
     EXPECT_EQ(ReleaseMutex(h), TRUE);
     CloseHandle(h);
 }
@@ -200,7 +125,7 @@ TEST(NamedMutex, AProcessThatExitsHoldingItAbandonsIt) {
 TEST(NamedMutex, AReleasedMutexIsNotAbandoned) {
     const std::string name = unique_name("released");
     const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
-    Child child("release", name);
+    test_support::ChildProcess child = start_child("release", name);
     ASSERT_EQ(child.line(), took);
     EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
     child.end_input();
@@ -214,8 +139,8 @@ TEST(NamedMutex, AWaitingProcessGetsItWhenWeRelease) {
     const std::string name = unique_name("handover");
     const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
     ASSERT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
-    Child child("wait", name);
-    EXPECT_EQ(child.line(300), "");  // still waiting
+    test_support::ChildProcess child = start_child("wait", name);
+    EXPECT_EQ(child.line(300ms), "");  // still waiting
     EXPECT_EQ(ReleaseMutex(h), TRUE);
     EXPECT_EQ(child.line(), took);
     child.wait();
@@ -230,7 +155,7 @@ TEST(NamedMutex, TheFirstProcessToAskOwnsIt) {
     const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
     ASSERT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
     ASSERT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);  // ownership is recursive
-    Child probe("probe", name);
+    test_support::ChildProcess probe = start_child("probe", name);
     EXPECT_EQ(probe.line(), "probe " + std::to_string(WAIT_TIMEOUT));
     ReleaseMutex(h);
     ReleaseMutex(h);
