@@ -8,7 +8,6 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPalette>
@@ -38,22 +37,19 @@ private:
     int height_;
 };
 
-// Tells the box when Enter is pressed in its text field, before Qt acts on it.
-class EnterWatcher : public QObject {
+// Tells the box each time its drop-down list opens.
+class PopupWatcher : public QObject {
 public:
-    EnterWatcher(std::function<void()> on_enter, QObject* parent) : QObject(parent), on_enter_(std::move(on_enter)) {}
+    PopupWatcher(std::function<void()> on_open, QObject* parent) : QObject(parent), on_open_(std::move(on_open)) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) on_enter_();
-        }
+        if (event->type() == QEvent::Show) on_open_();
         return false;
     }
 
 private:
-    std::function<void()> on_enter_;
+    std::function<void()> on_open_;
 };
 
 }  // namespace
@@ -112,12 +108,8 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner, new QComboBox), ite
     // Only the user's actions: Qt emits these two for neither code nor its own adjustments.
     QObject::connect(combo, &QComboBox::activated, combo, [this](int index) { user_picked(index); });
     QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this](const QString&) { user_edited(); });
-    combo->lineEdit()->installEventFilter(new EnterWatcher(
-        [this] {
-            enter_pending_ = true;
-            QTimer::singleShot(0, Combo(), [this] { enter_pending_ = false; });
-        },
-        combo));
+    // From the open list every pick counts, even of the entry an edit has just run.
+    combo->view()->installEventFilter(new PopupWatcher([this] { handled_edit_.reset(); }, combo));
 }
 
 QComboBox* TComboBox::Combo() const { return static_cast<QComboBox*>(Widget()); }
@@ -179,11 +171,11 @@ void TComboBox::ApplyColor() {
 }
 
 void TComboBox::user_picked(int index) {
-    // Enter on a completion that has run already accepts it; it is no second pick.
-    const bool accepting = enter_pending_ && handled_edit_ == index;
+    // Qt picks the entry an edit named when Enter is pressed or the field loses the focus; when
+    // that edit has run it already, this only accepts it.
+    const bool accepting = handled_edit_ == index;
     edited_index_.reset();
     handled_edit_.reset();
-    enter_pending_ = false;
     if (!accepting) FireEvent(OnChange, this);
 }
 

@@ -256,14 +256,21 @@ TEST_F(RunningTest, TypedTextRunsOnlyWhatItNamesAfterCompletion) {
     EXPECT_EQ(Form1->ComboBox1->ItemIndex(), -1);
 
     // "e" completes to epsilon.exe, which names Epsilon.exe alone ignoring case: it runs once;
-    // further keys naming the same entry and Enter accept it without running it again.
+    // further keys naming the same entry, Enter and leaving the field accept it without running it
+    // again.
+    type("eps");
+    // Leaving the field makes Qt pick Epsilon.exe, which has run already.
+    Form1->Memo1->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(read_file(examples.path() / "epsilon_log"), "ran\n");
+    type("q");
     type("eps");
     QTest::keyClick(field, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(memo_lines(), Lines({"epsilon"}));
     EXPECT_EQ(excuse(), "output of Epsilon.exe");
     EXPECT_EQ(Form1->ComboBox1->ItemIndex(), 2);
-    EXPECT_EQ(read_file(examples.path() / "epsilon_log"), "ran\n");
+    EXPECT_EQ(read_file(examples.path() / "epsilon_log"), "ran\nran\n");
 
     // A name at position 0 shows the built-in example.
     type("!0");

@@ -63,7 +63,8 @@ public:
     // Fires when the user picks an entry of the list (mouse or keys), and when an edit of the text
     // field leaves it naming an item: its text as shown after the inline completion equals an
     // item's, or else matches exactly one item ignoring the case of A to Z (ItemIndex is then that
-    // item). An edit that names no item fires nothing; Enter accepts a completion that has fired.
+    // item). An edit that names no item fires nothing; Enter, or leaving the field, accepts a
+    // completion that has fired without firing again.
     // Never fires when code changes the items, the selection or the text.
     TNotifyEvent OnChange;
 
@@ -91,7 +92,6 @@ private:
     // or code changing the selection.
     std::optional<std::int32_t> handled_edit_;
     bool edit_pending_ = false;
-    bool enter_pending_ = false;
     std::int32_t drop_down_count_ = 8;
     std::int32_t item_height_ = 0;
 };
