@@ -5,6 +5,7 @@
 #include "rtl/FileName.h"
 #include "rtl/Text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Tovak {
@@ -87,11 +88,14 @@ std::string quotate(const std::string& text, bool only_when_needed) {
 }
 
 void headtail(const std::string& text, std::string& head, std::string& tail) {
-    // The list's parse decides whether there is an item at all; its index error for item 0
-    // reaches the caller before head or tail is touched.
-    const auto list = wyx_slist();
-    list->SetCommaText(text);
-    static_cast<void>(list->Strings(0));
+    // Without an item (nothing but codes 1 to 32) the string list's index error for item 0
+    // reaches the caller before head or tail is touched. A zero byte is not passed over: the
+    // first item is then empty and ends before it.
+    const bool has_item = std::any_of(text.begin(), text.end(), [](char c) {
+        const auto code = static_cast<unsigned char>(c);
+        return code < 1 || code > 32;
+    });
+    if (!has_item) static_cast<void>(wyx_slist()->Strings(0));
     // The head is the text up to the end of that item, quotes and all, so head and tail never
     // overlap and together give the text back.
     const std::int32_t end = first_item_end(text);

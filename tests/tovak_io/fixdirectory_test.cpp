@@ -2,6 +2,7 @@
 // process, so each case runs in a fresh child: this test program started again with one test.
 #include "Tovak/Tovak.h"
 
+#include "internal/library_state.h"
 #include "support.h"
 #include "vcl/Dialogs.h"
 
@@ -54,6 +55,19 @@ TEST(FixdirectoryChild, ReportsAnUnenterableDirectoryOnceAndStaysPut) {
     EXPECT_EQ(presenter.Dialogs().size(), 1u);
 }
 
+// In the child, a copy of the test program whose full name is too long for the system to report.
+TEST(FixdirectoryChild, AProgramWhoseNameCannotBeReadHasNoDirectoryToEnter) {
+    if (!in_child()) GTEST_SKIP() << "runs as a child of Fixdirectory.*";
+    vcl::ScriptedPresenter presenter;
+    vcl::PresenterScope scope(presenter);
+    const fs::path started_in = fs::current_path();
+    EXPECT_EQ(Tovak::pgmdir(), "");
+    EXPECT_EQ(Tovak::detail::program_directory, "");  // nothing cached
+    Tovak::fixdirectory();
+    EXPECT_EQ(fs::current_path(), started_in);
+    EXPECT_TRUE(presenter.Dialogs().empty());
+}
+
 void expect_child_passes(const std::string& program, const std::string& test, const std::string& cwd) {
     const ChildResult child = run_child(program, "FixdirectoryChild." + test, cwd);
     EXPECT_EQ(child.status, 0) << child.output;
@@ -74,6 +88,25 @@ TEST(Fixdirectory, ShowsOneErrorBoxWhenTheProgramDirectoryCannotBeEntered) {
     fs::copy_file(self_program(), copy);
     fs::permissions(copy, fs::perms::owner_all);
     expect_child_passes(copy.string(), "ReportsAnUnenterableDirectoryOnceAndStaysPut", cwd.str());
+}
+
+TEST(Fixdirectory, DoesNothingForAProgramWhoseNameIsTooLongToRead) {
+    SavedCwd saved_cwd;
+    TempDir parent;
+    TempDir cwd;
+    const DeepDirectory deep(parent.path(), PATH_MAX + 100);
+    fs::copy_file(self_program(), "test_tovak_io");
+    fs::permissions("test_tovak_io", fs::perms::owner_all);
+    // Started through a descriptor opened from its own directory: no call ever names the whole
+    // path, and the child runs in a directory of ordinary length.
+    const int program = ::open("test_tovak_io", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(program, 0);
+    const ChildResult child =
+        run_child("/proc/self/fd/" + std::to_string(program),
+                  "FixdirectoryChild.AProgramWhoseNameCannotBeReadHasNoDirectoryToEnter", cwd.str());
+    ::close(program);
+    EXPECT_EQ(child.status, 0) << child.output;
+    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }
 
 }  // namespace

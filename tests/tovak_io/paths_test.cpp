@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 using namespace tovak_io_test;
@@ -147,6 +149,17 @@ TEST(GetCDslash, IsTheSeparatorAloneWhenTheDirectoryCannotBeRead) {
     EXPECT_EQ(name, "/x");
 }
 
+TEST(GetCDslash, ADirectoryLongerThanThePathLimitIsGivenWhole) {
+    SavedCwd saved_cwd;
+    TempDir parent;
+    const DeepDirectory deep(parent.path());
+    ASSERT_GT(deep.path().size(), static_cast<std::size_t>(PATH_MAX));
+    EXPECT_EQ(Tovak::getCDslash(), deep.path() + "/");
+    std::string name = "data.txt";
+    Tovak::cwdize(name);
+    EXPECT_EQ(name, deep.path() + "/data.txt");
+}
+
 TEST(WyxGetEnv, ReadsTheWholeValueAndGivesEmptyForAnUnsetVariable) {
     SavedEnv variable("TOVAK_IO_VARIABLE");
     variable.unset();
@@ -155,6 +168,14 @@ TEST(WyxGetEnv, ReadsTheWholeValueAndGivesEmptyForAnUnsetVariable) {
         variable.set(value);
         EXPECT_EQ(Tovak::WyxGetEnv("TOVAK_IO_VARIABLE"), value);
     }
+}
+
+TEST(WyxGetEnv, ANameHoldingAnEqualsSignNamesNoVariable) {
+    SavedEnv variable("TOVAK_IO_EQV");
+    variable.set("a=b=c");
+    for (const std::string name : {"TOVAK_IO_EQV=a", "TOVAK_IO_EQV=", "TOVAK_IO_EQV=a=b", "=", ""})
+        EXPECT_EQ(Tovak::WyxGetEnv(name), "") << name;
+    EXPECT_EQ(Tovak::WyxGetEnv("TOVAK_IO_EQV"), "a=b=c");
 }
 
 TEST(Pathlist, CurrentDirectoryFirstThenEveryNonEmptyPathEntryUnquotedAndSlashed) {

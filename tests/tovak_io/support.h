@@ -3,14 +3,17 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -78,6 +81,45 @@ public:
 
 private:
     fs::path path_;
+};
+
+// Makes and enters a directory whose full name is longer than the host's path limit, one short
+// step at a time (no single call may name it whole); on leaving, climbs out and removes it.
+class DeepDirectory {
+public:
+    explicit DeepDirectory(const fs::path& parent, std::size_t at_least = 5000) : parent_(parent) {
+        const std::string step(200, 'd');
+        if (::chdir(parent.c_str()) != 0) throw std::runtime_error("cannot enter " + parent.string());
+        std::size_t length = parent.string().size();
+        while (length <= at_least) {
+            if (::mkdir(step.c_str(), 0700) != 0 || ::chdir(step.c_str()) != 0)
+                throw std::runtime_error("cannot make a deep directory");
+            ++depth_;
+            length += 1 + step.size();
+        }
+        path_ = parent.string();
+        for (std::size_t i = 0; i < depth_; ++i) path_ += "/" + step;
+    }
+    ~DeepDirectory() {
+        // Removes what lies in the deepest directory, then each step on the way up.
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(".", ignored)) fs::remove(entry.path().filename(), ignored);
+        for (; depth_ > 0; --depth_) {
+            if (::chdir("..") != 0) return;
+            ::rmdir(std::string(200, 'd').c_str());
+        }
+        static_cast<void>(::chdir(parent_.c_str()));
+    }
+    DeepDirectory(const DeepDirectory&) = delete;
+    DeepDirectory& operator=(const DeepDirectory&) = delete;
+
+    // The full name, longer than any single call may take.
+    const std::string& path() const { return path_; }
+
+private:
+    fs::path parent_;
+    std::string path_;
+    std::size_t depth_ = 0;
 };
 
 // This test program's own file.

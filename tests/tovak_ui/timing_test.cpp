@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,7 +190,9 @@ TEST(Mutoid, AnotherProcessHoldsItUntilItEnds) {
     posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
     for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]})
         posix_spawn_file_actions_addclose(&actions, fd);
+    // The child runs in the parent's own environment, as a second copy of a program would.
     std::vector<std::string> env_text = {"TOVAK_MUTOID_CHILD=" + name};
+    for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
     std::vector<char*> env;
     for (auto& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
@@ -212,6 +215,7 @@ TEST(Mutoid, AnotherProcessHoldsItUntilItEnds) {
     close(from_child[0]);
     EXPECT_FALSE(Tovak::mutoid(name));  // abandoned: this thread owns it now
     std::thread([&] { EXPECT_TRUE(Tovak::mutoid(name)); }).join();
+    std::filesystem::remove(std::filesystem::path(win32::MutexDirectory()) / ("m-" + name));
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ bool isdefault(const std::string& text);
 
 // ---- Number text and safe formatting (numbers.cpp) ----
 // Formats through rtl::Format; a format error becomes a five-line fallback text, never an exception.
+// A width above 1048576 (1 MiB), in digits or through '*', counts as 1048576, so a text always
+// comes back; formatint and formathex likewise.
 std::string safe_format(const std::string& format, const rtl::FormatArgs& args);
 std::string formatint(std::int32_t value, std::int32_t width);
 std::string formathex(std::int32_t value, std::int32_t width);
@@ -108,13 +110,16 @@ public:
 class TokenArray {
 public:
     static constexpr std::int32_t size = 30;
-    std::string& operator[](std::int32_t i) { return entries_.at(static_cast<std::size_t>(i - 1)); }
-    const std::string& operator[](std::int32_t i) const { return entries_.at(static_cast<std::size_t>(i - 1)); }
+    // An entry outside 1 to 30 raises std::out_of_range.
+    std::string& operator[](std::int32_t i) { return entries_.at(slot(i)); }
+    const std::string& operator[](std::int32_t i) const { return entries_.at(slot(i)); }
     void clear() {
         for (auto& e : entries_) std::string().swap(e);
     }
 
 private:
+    // Counted in 64 bits, so that the smallest entry number does not overflow.
+    static std::size_t slot(std::int32_t i) { return static_cast<std::size_t>(std::int64_t{i} - 1); }
     std::array<std::string, size> entries_;
 };
 
