@@ -111,7 +111,7 @@ constexpr std::size_t widest = std::size_t{1} << 20;
 
 // Runs `check` in a child whose address space may grow by at most `headroom` bytes beyond what
 // it already has; true when the child ends normally with exit code 0 (check's answer).
-bool passes_in_small_address_space(std::uint64_t headroom, bool (*check)()) {
+[[maybe_unused]] bool passes_in_small_address_space(std::uint64_t headroom, bool (*check)()) {
     pid_t child = ::fork();
     if (child == 0) {
         std::uint64_t pages = 0;
