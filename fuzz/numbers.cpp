@@ -47,7 +47,9 @@ std::int32_t model_hex(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::Input input(data, size);
     const std::int32_t value = input.int32();
-    const std::int32_t width = input.number();
+    // Widths near the 1 MiB bound are slow to fill: only a marked input asks for one.
+    std::int32_t width = input.number();
+    if (width > 4096 && input.byte() != 255) width %= 4096;
     const std::int32_t low = input.number();
     const std::int32_t high = input.number();
     const std::int32_t position = input.number();
