@@ -19,6 +19,8 @@ constexpr std::int32_t removecharacter_keep = 255;
 constexpr std::int32_t uncontrol_keep = 10000;
 constexpr std::int32_t addcharacter_keep = 10000;
 constexpr std::int32_t separator_piece = 500;
+// How many line ends unline takes off: delineend that many times over.
+constexpr int unline_passes = 5;
 
 enum : std::uint8_t { kDigit = 1, kSpace = 2, kLower = 4, kUpper = 8 };
 
@@ -116,7 +118,7 @@ std::string delineend(const std::string& text) {
 
 std::string unline(const std::string& text) {
     std::string out = text;
-    for (int i = 0; i < 5; ++i) out = delineend(out);
+    for (int pass = 0; pass < unline_passes; ++pass) out = delineend(out);
     return out;
 }
 

@@ -1,4 +1,4 @@
-// Hang countdown, interval timer, responsive wait, named-mutex test, system generation.
+// Hang countdown, interval timer and responsive wait.
 #include "Tovak/Tovak.h"
 #include "internal/timing_seam.h"
 
@@ -23,6 +23,10 @@ std::int32_t elapsed(const TICKTIME& record, std::uint32_t now) {
     return static_cast<std::int32_t>(now - static_cast<std::uint32_t>(record.start));
 }
 
+// The shortest interval delayed arms, and the longest wait mswait makes.
+constexpr std::int32_t shortest_interval_ms = 60;
+constexpr std::int32_t longest_wait_ms = 10000;
+
 std::int32_t hang_countdown = 0;
 bool waiting = false;
 
@@ -43,7 +47,7 @@ bool hung(std::int32_t n) {
 bool delayed(TICKTIME& record, std::int32_t ms) {
     const std::uint32_t now = ticks();
     if (ms > 0) {
-        record.interval = std::max<std::int32_t>(ms, 60);
+        record.interval = std::max<std::int32_t>(ms, shortest_interval_ms);
         record.start = static_cast<std::int32_t>(now);
         return false;
     }
@@ -58,27 +62,12 @@ void mswait(std::int32_t ms) {
         ~Clear() { waiting = false; }
     } clear;
     TICKTIME record;
-    delayed(record, std::min<std::int32_t>(ms, 10000));
+    delayed(record, std::min<std::int32_t>(ms, longest_wait_ms));
     // Handle messages as they come; sleep in the event dispatcher until the interval is over.
     while (!delayed(record, 0)) {
         const std::int32_t left = record.interval - elapsed(record, ticks());
         vcl::Application.WaitForMessages(std::max<std::int32_t>(left, 1));
     }
 }
-
-bool mutoid(const std::string& name) {
-    // Never released or closed: the calling thread keeps the mutex until it ends.
-    const win32::HANDLE mutex = win32::CreateMutexA(nullptr, win32::FALSE, name.c_str());
-    return win32::WaitForSingleObject(mutex, 0) == win32::WAIT_TIMEOUT;
-}
-
-bool os_isw9x() {
-    win32::OSVERSIONINFOA info;
-    info.dwOSVersionInfoSize = sizeof info;
-    if (!win32::GetVersionExA(&info)) return true;
-    return info.dwMajorVersion < 5;
-}
-
-bool os_isxp() { return !os_isw9x(); }
 
 }  // namespace Tovak

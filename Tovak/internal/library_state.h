@@ -16,6 +16,9 @@ public:
     LibraryLifetime& operator=(const LibraryLifetime&) = delete;
 };
 
+// How many start-ups are counted now: 1 while the program runs.
+int startup_count();
+
 // Releases the program-directory cache, tokenstr, the token entries and crlf;
 // tokens and dzero stay as they are.
 void finish();

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QScreen>
 #include <QTimer>
 
@@ -145,6 +146,18 @@ void TApplication::Terminate() {
 }
 
 std::string TApplication::Title() const { return has_title_ ? title_ : program_name(); }
+
+bool TApplication::SetIcon(const std::string& file) {
+    const QIcon icon(QString::fromStdString(file));
+    // A file that is missing or not an image gives an icon without a picture.
+    if (!have_widgets() || icon.pixmap(32, 32).isNull()) return false;
+    QApplication::setWindowIcon(icon);
+    return true;
+}
+
+void TApplication::SetDesktopEntry(const std::string& id) {
+    QGuiApplication::setDesktopFileName(QString::fromStdString(id));
+}
 
 void TApplication::ShowException(const std::exception& e) {
     try {

@@ -1,5 +1,10 @@
 // Starts the built browser on a virtual X server in a program folder of its own, picks an example
 // with real key presses, and compares what the memo shows with the capture file.
+#include "test_support/child_process.h"
+#include "test_support/env_scope.h"
+#include "test_support/files.h"
+#include "test_support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,8 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <regex>
@@ -18,15 +21,16 @@
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_support::ChildProcess;
+using test_support::read_file;
+using test_support::Stream;
+using test_support::TempDir;
 
 std::optional<fs::path> find_program(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -41,71 +45,10 @@ std::optional<fs::path> find_program(const std::string& name) {
     return std::nullopt;
 }
 
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// Options for a program started in `cwd` with this test's own standard streams and `env` changed.
+test_support::ChildOptions in_folder(const fs::path& cwd, std::vector<std::string> env = {}) {
+    return {.env = std::move(env), .cwd = cwd, .input = Stream::inherited(), .output = Stream::inherited()};
 }
-
-std::mutex children_mutex;
-std::vector<pid_t> live_children;
-
-// A child process that is ended (politely, then not) when this goes out of scope.
-class Child {
-public:
-    Child(const std::vector<std::string>& args, const std::vector<std::string>& env_changes, const fs::path& cwd) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
-        for (const std::string& change : env_changes) {
-            const std::string key = change.substr(0, change.find('=') + 1);
-            std::erase_if(env, [&](const std::string& e) { return e.rfind(key, 0) == 0; });
-            env.push_back(change);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        std::lock_guard lock(children_mutex);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(127);
-        }
-        if (pid_ > 0) live_children.push_back(pid_);
-    }
-    ~Child() { stop(); }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool running() {
-        if (pid_ <= 0) return false;
-        int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) forget();
-        return pid_ > 0;
-    }
-    void stop() {
-        if (!running()) return;
-        ::kill(pid_, SIGTERM);
-        for (int i = 0; i < 50; ++i) {
-            if (!running()) return forget();
-            std::this_thread::sleep_for(100ms);
-        }
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        forget();
-    }
-
-private:
-    void forget() {
-        std::lock_guard lock(children_mutex);
-        std::erase(live_children, pid_);
-        pid_ = -1;
-    }
-
-    pid_t pid_ = -1;
-};
 
 // Ends the test, and the processes it started, should anything hang: this runs in CI.
 class Watchdog {
@@ -114,8 +57,7 @@ public:
         : thread_([this, limit] {
               std::unique_lock lock(mutex_);
               if (done_cv_.wait_for(lock, limit, [this] { return done_; })) return;
-              std::lock_guard children(children_mutex);
-              for (pid_t pid : live_children) ::kill(pid, SIGKILL);
+              test_support::kill_every_child();
               std::fprintf(stderr, "end-to-end test: no result within %lld s, stopped\n",
                            static_cast<long long>(limit.count()));
               std::_Exit(1);
@@ -169,22 +111,6 @@ std::string without_final_line_breaks(std::string text) {
     return text;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "tamarel-e2e-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 TEST(EndToEnd, PickingAnExampleWithTheKeyboardShowsItsFilteredOutput) {
     for (const char* tool : {"Xvfb", "xdotool"})
         if (!find_program(tool)) GTEST_SKIP() << tool << " is not installed (scripts/setup installs it)";
@@ -203,14 +129,14 @@ TEST(EndToEnd, PickingAnExampleWithTheKeyboardShowsItsFilteredOutput) {
     }
 
     // A free display number: the X server refuses one that is taken.
-    std::optional<Child> xserver;
+    std::optional<ChildProcess> xserver;
     std::string display;
     for (int n = 90 + ::getpid() % 50, tries = 0; tries < 20 && display.empty(); ++n, ++tries) {
         if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
         const std::string name = ":" + std::to_string(n);
         xserver.emplace(std::vector<std::string>{find_program("Xvfb")->string(), name, "-screen", "0", "1024x768x24",
                                                  "-nolisten", "tcp"},
-                        std::vector<std::string>{}, start_folder.path());
+                        in_folder(start_folder.path()));
         // Ready when it answers a client: a socket file alone may be left over from an earlier server.
         const auto answers = [&] {
             return output_of("env DISPLAY=" + name + " xdotool getmouselocation").find("x:") != std::string::npos;
@@ -221,10 +147,10 @@ TEST(EndToEnd, PickingAnExampleWithTheKeyboardShowsItsFilteredOutput) {
             xserver.reset();
     }
     ASSERT_FALSE(display.empty()) << "no X server could be started";
-    ::setenv("DISPLAY", display.c_str(), 1);
+    const test_support::EnvScope display_scope("DISPLAY", display);
 
-    Child browser({(program_folder.path() / "Tamarel").string()}, {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"},
-                  start_folder.path());
+    ChildProcess browser({(program_folder.path() / "Tamarel").string()},
+                         in_folder(start_folder.path(), {"DISPLAY=" + display, "QT_QPA_PLATFORM=xcb"}));
 
     std::string window;
     ASSERT_TRUE(wait_for(

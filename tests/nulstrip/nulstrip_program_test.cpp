@@ -1,17 +1,15 @@
 // Runs the built nulstrip with bytes in and compares bytes out, standard error, exit code and
 // the files left behind.
+#include "test_support/child_process.h"
+#include "test_support/files.h"
+#include "test_support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <cerrno>
-#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
@@ -22,6 +20,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using test_support::ChildProcess;
+using test_support::read_file;
+using test_support::Stream;
+using test_support::TempDir;
+using test_support::write_file;
 
 const char* const kProgram = TAMAREL_BIN_DIR "/nulstrip";
 
@@ -31,59 +34,16 @@ std::string bytes(std::initializer_list<int> values) {
     return s;
 }
 
-std::string read_file(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& p, const std::string& content) {
-    std::ofstream f(p, std::ios::binary | std::ios::trunc);
-    f << content;
-}
-
 struct Outcome {
     std::string out;
     std::string err;
     int exit_code = -1;  // minus the signal number when killed
 };
 
-// Starts nulstrip in `cwd` with standard input, output and error on the given paths.
-int start(const fs::path& cwd, const std::vector<std::string>& args, const std::string& in_path,
-          const std::string& out_path, const std::string& err_path) {
-    std::vector<char*> argv = {const_cast<char*>(kProgram)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open(in_path.c_str(), O_RDONLY);
-        const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-            chdir(cwd.c_str()) != 0)
-            _exit(127);
-        execv(kProgram, argv.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-int wait_exit(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
-}
-
 // A scratch area: `work` is the program's current directory, captures live beside it.
 class NulstripProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "nulstrip-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        root_ = templ;
-        work_ = root_ / "work";
-        fs::create_directory(work_);
-    }
-    void TearDown() override { fs::remove_all(root_); }
+    void SetUp() override { fs::create_directory(work_); }
 
     // "@" at the start of a path stands for the absolute path of the work directory.
     std::string expand(const std::string& s) const { return s.rfind('@', 0) == 0 ? work_.string() + s.substr(1) : s; }
@@ -92,18 +52,24 @@ protected:
                 const std::string& stdout_path = "") {
         std::vector<std::string> expanded;
         for (const std::string& a : args) expanded.push_back(expand(a));
-        write_file(root_ / "stdin", input);
-        const std::string in = stdin_path.empty() ? (root_ / "stdin").string() : expand(stdin_path);
-        const std::string out = stdout_path.empty() ? (root_ / "stdout").string() : stdout_path;
+        write_file(root_.path() / "stdin", input);
+        const std::string in = stdin_path.empty() ? root_ / "stdin" : expand(stdin_path);
+        const std::string out = stdout_path.empty() ? root_ / "stdout" : stdout_path;
+        std::vector<std::string> argv{kProgram};
+        argv.insert(argv.end(), expanded.begin(), expanded.end());
+        ChildProcess nulstrip(argv, {.cwd = work_,
+                                     .input = Stream::file(in),
+                                     .output = Stream::file(out),
+                                     .error = Stream::file(root_.path() / "stderr")});
         Outcome o;
-        o.exit_code = wait_exit(start(work_, expanded, in, out, (root_ / "stderr").string()));
-        if (stdout_path.empty()) o.out = read_file(root_ / "stdout");
-        o.err = read_file(root_ / "stderr");
+        o.exit_code = nulstrip.wait();
+        if (stdout_path.empty()) o.out = read_file(root_.path() / "stdout");
+        o.err = read_file(root_.path() / "stderr");
         return o;
     }
 
-    fs::path root_;
-    fs::path work_;
+    TempDir root_;
+    fs::path work_ = root_.path() / "work";
 };
 
 // True for a date as the compiler writes __DATE__: "Mmm dd yyyy", a one-digit day after a blank.
@@ -290,67 +256,28 @@ std::string translated(const std::string& in) {
     return out;
 }
 
-// Reads exactly n bytes or fails after a timeout, so a filter that holds its output back fails.
-bool read_exactly(int fd, std::string& into, std::size_t n) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    char buf[65536];
-    while (n > 0) {
-        pollfd p{fd, POLLIN, 0};
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
-        const ssize_t got = read(fd, buf, std::min(sizeof buf, n));
-        if (got <= 0) return false;
-        into.append(buf, static_cast<std::size_t>(got));
-        n -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 TEST(NulstripStreaming, LargeInputThroughPipesComesOutPieceByPiece) {
     // Each piece's output must arrive before the next piece is written: the filter holds nothing
     // back, so an endless pipe works and memory does not grow with the input.
     constexpr int kPieces = 16;
     constexpr std::size_t kPiece = 1 << 20;
-    int to_child[2], from_child[2];
-    ASSERT_EQ(pipe(to_child), 0);
-    ASSERT_EQ(pipe(from_child), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(to_child[0], 0);
-        dup2(from_child[1], 1);
-        for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]}) close(fd);
-        execl(kProgram, kProgram, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
+    ChildProcess nulstrip({kProgram});
     std::mt19937 rng(7);
     bool streamed = true;
     for (int i = 0; i < kPieces && streamed; ++i) {
         const std::string piece = program_output(rng, kPiece);
-        std::thread writer([&] {
-            std::size_t done = 0;
-            while (done < piece.size()) {
-                const ssize_t w = write(to_child[1], piece.data() + done, piece.size() - done);
-                if (w < 0 && errno == EINTR) continue;
-                if (w <= 0) return;
-                done += static_cast<std::size_t>(w);
-            }
-        });
+        std::thread writer([&] { nulstrip.write(piece); });
         const std::string want = translated(piece);
         std::string got;
-        streamed = read_exactly(from_child[0], got, want.size());
-        if (!streamed) kill(pid, SIGKILL);  // lets the writer finish
+        streamed = nulstrip.read_exactly(got, want.size());
+        if (!streamed) nulstrip.kill();  // lets the writer finish
         writer.join();
         EXPECT_TRUE(streamed) << "piece " << i << " did not come out before more input";
         EXPECT_TRUE(got == want) << "piece " << i << " differs";
     }
-    close(to_child[1]);
-    char rest;
-    EXPECT_EQ(read(from_child[0], &rest, 1), 0) << "output after the end of the input";
-    close(from_child[0]);
-    EXPECT_EQ(wait_exit(pid), streamed ? 0 : -SIGKILL);
+    nulstrip.end_input();
+    EXPECT_EQ(nulstrip.read_rest(), "") << "output after the end of the input";
+    EXPECT_EQ(nulstrip.wait(), streamed ? 0 : -SIGKILL);
 }
 
 }  // namespace

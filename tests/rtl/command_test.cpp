@@ -1,7 +1,10 @@
 #include "rtl/Command.h"
 
 #include "rtl/Convention.h"
-#include "test_support.h"
+#include "test_support/current_dir_scope.h"
+#include "test_support/env_scope.h"
+#include "test_support/files.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +18,11 @@
 
 namespace {
 
-using testing_support::CurrentDirScope;
-using testing_support::EnvScope;
-using testing_support::ReadBytes;
-using testing_support::TempDir;
-using testing_support::WriteBytes;
+using test_support::CurrentDirScope;
+using test_support::EnvScope;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 
 std::string host_sh() {
     for (const char* candidate : {"/bin/sh", "/usr/bin/sh"})
@@ -27,7 +30,9 @@ std::string host_sh() {
     return "sh";
 }
 
-void write_script(const std::string& path, const std::string& body) { WriteBytes(path, "#!/bin/sh\n" + body, 0755); }
+void write_script(const std::string& path, const std::string& body) {
+    write_file(path, "#!/bin/sh\n" + body, std::filesystem::perms{0755});
+}
 
 bool no_child_left() { return ::waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
 
@@ -39,7 +44,7 @@ TEST(CommandInterpreter, HonoursComspec) {
 TEST(CommandInterpreter, SearchesShAlongPathSkippingWhatIsNoProgram) {
     TempDir temp;
     for (const char* d : {"empty", "plain", "dir", "good", "later"}) std::filesystem::create_directory(temp / d);
-    WriteBytes(temp / "plain/sh", "not a program", 0644);
+    write_file(temp / "plain/sh", "not a program", std::filesystem::perms{0644});
     std::filesystem::create_directory(temp / "dir/sh");
     write_script(temp / "good/sh", "");
     write_script(temp / "later/sh", "");
@@ -73,7 +78,7 @@ TEST(RunCommand, HandsTheCommandToComspecWithItsSwitch) {
     write_script(temp / "fake-interpreter", "printf '[%s]' \"$@\" > args\nexit 5\n");
     EnvScope comspec("COMSPEC", temp / "fake-interpreter");
     EXPECT_EQ(rtl::RunCommand("alpha.exe | nulstrip > Std~"), 5);
-    EXPECT_EQ(ReadBytes(temp / "args"), "[-c][alpha.exe | nulstrip > Std~]");
+    EXPECT_EQ(read_file(temp / "args"), "[-c][alpha.exe | nulstrip > Std~]");
 }
 
 TEST(RunCommand, FailsWithoutAnInterpreterAndLeavesNoChild) {
@@ -83,7 +88,7 @@ TEST(RunCommand, FailsWithoutAnInterpreterAndLeavesNoChild) {
         EXPECT_EQ(rtl::RunCommand("exit 0"), -1);
     }
     {
-        WriteBytes(temp / "not-executable", "#!/bin/sh\n", 0644);
+        write_file(temp / "not-executable", "#!/bin/sh\n", std::filesystem::perms{0644});
         EnvScope comspec("COMSPEC", temp / "not-executable");
         EXPECT_EQ(rtl::RunCommand("exit 0"), -1);
     }
@@ -108,16 +113,16 @@ TEST(RunCommand, FindsProgramsInTheCurrentDirectoryFirst) {
         const char* old = std::getenv("PATH");
         EnvScope path("PATH", (temp / "bin") + ":" + (old ? old : ""));
         EXPECT_EQ(rtl::RunCommand("x.exe | cat > Std~"), 0);
-        EXPECT_EQ(ReadBytes(temp / "Std~"), "current\n");
+        EXPECT_EQ(read_file(temp / "Std~"), "current\n");
         EXPECT_EQ(rtl::RunCommand("only-on-path > out"), 0);
-        EXPECT_EQ(ReadBytes(temp / "out"), "on path\n");
+        EXPECT_EQ(read_file(temp / "out"), "on path\n");
         // Our own PATH is left as it was.
         EXPECT_EQ(std::string(std::getenv("PATH")), (temp / "bin") + ":" + (old ? old : ""));
     }
     {
         EnvScope path("PATH", std::nullopt);
         EXPECT_EQ(rtl::RunCommand("x.exe > out2"), 0);
-        EXPECT_EQ(ReadBytes(temp / "out2"), "current\n");
+        EXPECT_EQ(read_file(temp / "out2"), "current\n");
     }
 }
 
@@ -136,8 +141,8 @@ TEST(RunCommand, GivesTheCommandDevNullAsStandardInput) {
     ::close(fds[0]);
     ::close(fds[1]);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ReadBytes(temp / "where"), "/dev/null\n");
-    EXPECT_EQ(ReadBytes(temp / "copied"), "");
+    EXPECT_EQ(read_file(temp / "where"), "/dev/null\n");
+    EXPECT_EQ(read_file(temp / "copied"), "");
 }
 
 TEST(QuoteForInterpreter, WritesEachConventionsForm) {
@@ -166,7 +171,7 @@ TEST(QuoteForInterpreter, MakesOddNamesRunExactlyThatFile) {
     CurrentDirScope enter(temp.path());
     EnvScope comspec("COMSPEC", std::nullopt);
     std::filesystem::create_directory(temp / "victim");
-    WriteBytes(temp / "victim/keep", "");
+    write_file(temp / "victim/keep", "");
     write_script(temp / "x", "echo x ran >> pwned\n");
     const std::vector<std::string> names = {
         "a;rm -rf victim;.exe", "$(x).exe", "`x`.exe",       "it's.exe",   "a b.exe",     "-x.exe",    "\"q\".exe",
@@ -178,7 +183,7 @@ TEST(QuoteForInterpreter, MakesOddNamesRunExactlyThatFile) {
         SCOPED_TRACE(names[k]);
         std::filesystem::remove(temp / "ran");
         EXPECT_EQ(rtl::RunCommand(rtl::QuoteForInterpreter(names[k])), 0);
-        EXPECT_EQ(ReadBytes(temp / "ran"), std::to_string(k));
+        EXPECT_EQ(read_file(temp / "ran"), std::to_string(k));
     }
     EXPECT_TRUE(std::filesystem::exists(temp / "victim/keep"));
     EXPECT_FALSE(std::filesystem::exists(temp / "pwned"));

@@ -1,7 +1,9 @@
 #include "rtl/Convention.h"
 #include "rtl/DirSearch.h"
 
-#include "test_support.h"
+#include "test_support/current_dir_scope.h"
+#include "test_support/files.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +17,8 @@
 
 namespace {
 
-using testing_support::TempDir;
-using testing_support::WriteBytes;
+using test_support::TempDir;
+using test_support::write_file;
 
 std::map<std::string, rtl::TSearchRec> search(const std::string& pattern,
                                               rtl::DirSearch::Entries entries = rtl::DirSearch::Entries::Files,
@@ -39,13 +41,13 @@ std::vector<std::string> names(const std::map<std::string, rtl::TSearchRec>& fou
 class ExampleDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteBytes(dir / "alpha.exe", "12345");
-        WriteBytes(dir / "Zeta.EXE", "");
-        WriteBytes(dir / "MiXeD.ExE", "");
-        WriteBytes(dir / ".hidden.exe", "");
-        WriteBytes(dir / "readonly.exe", "", 0444);
-        WriteBytes(dir / "notes.txt", "");
-        WriteBytes(dir / "alpha.exe.bak", "");
+        write_file(dir / "alpha.exe", "12345");
+        write_file(dir / "Zeta.EXE", "");
+        write_file(dir / "MiXeD.ExE", "");
+        write_file(dir / ".hidden.exe", "");
+        write_file(dir / "readonly.exe", "", std::filesystem::perms{0444});
+        write_file(dir / "notes.txt", "");
+        write_file(dir / "alpha.exe.bak", "");
         std::filesystem::create_directory(dir / "demo.exe");
         std::filesystem::create_directory(dir / ".git");
         std::filesystem::create_symlink("alpha.exe", dir / "link.exe");
@@ -69,7 +71,7 @@ TEST_F(ExampleDir, FindsOrdinaryFilesIgnoringCase) {
 }
 
 TEST_F(ExampleDir, SearchesTheCurrentDirectoryWithoutADirectoryPart) {
-    testing_support::CurrentDirScope enter(dir.path());
+    test_support::CurrentDirScope enter(dir.path());
     EXPECT_EQ(names(search("*.EXE")),
               (std::vector<std::string>{"MiXeD.ExE", "Zeta.EXE", "alpha.exe", "link.exe", "readonly.exe"}));
     EXPECT_EQ(names(search("?eta.exe")), (std::vector<std::string>{"Zeta.EXE"}));
@@ -92,9 +94,9 @@ TEST_F(ExampleDir, TakesDirectoriesWhenAsked) {
 }
 
 TEST_F(ExampleDir, UsesTheWindowsConventionsDirectoryPart) {
-    testing_support::CurrentDirScope enter(dir.path());
+    test_support::CurrentDirScope enter(dir.path());
     std::filesystem::create_directory(dir / "sub");
-    WriteBytes(dir / "sub/inner.exe", "");
+    write_file(dir / "sub/inner.exe", "");
     rtl::ConventionScope windows(rtl::PathConvention::Windows);
     EXPECT_EQ(names(search(".\\sub\\*.exe")), (std::vector<std::string>{"inner.exe"}));
     EXPECT_EQ(names(search("sub/*.exe")), (std::vector<std::string>{"inner.exe"}));
@@ -102,9 +104,9 @@ TEST_F(ExampleDir, UsesTheWindowsConventionsDirectoryPart) {
 
 TEST(DirSearch, FindsNothingInAMissingDirectoryOrWithAnEmptyMask) {
     TempDir temp;
-    WriteBytes(temp / "a", "");
+    write_file(temp / "a", "");
     EXPECT_TRUE(search(temp / "missing/*").empty());
-    EXPECT_TRUE(search(temp.path() + "/").empty());
+    EXPECT_TRUE(search(temp.str() + "/").empty());
     EXPECT_TRUE(search("").empty());
     EXPECT_EQ(names(search(temp / "*")), std::vector<std::string>{"a"});
 }

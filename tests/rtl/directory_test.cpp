@@ -1,7 +1,9 @@
 #include "rtl/Directory.h"
 
 #include "rtl/Exception.h"
-#include "test_support.h"
+#include "test_support/current_dir_scope.h"
+#include "test_support/files.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +12,15 @@
 
 namespace {
 
-using testing_support::CurrentDirScope;
-using testing_support::TempDir;
+using test_support::CurrentDirScope;
+using test_support::TempDir;
 
 TEST(Directory, ReadsAndChangesTheCurrentDirectory) {
     TempDir temp;
     CurrentDirScope restore;
     std::filesystem::create_directory(temp / "sub");
-    ASSERT_TRUE(rtl::SetCurrentDir(temp.path()));
-    EXPECT_EQ(rtl::GetCurrentDir(), temp.path());
+    ASSERT_TRUE(rtl::SetCurrentDir(temp.str()));
+    EXPECT_EQ(rtl::GetCurrentDir(), temp.str());
     ASSERT_TRUE(rtl::SetCurrentDir("sub"));  // relative to the current one
     EXPECT_EQ(rtl::GetCurrentDir(), temp / "sub");
     EXPECT_FALSE(rtl::SetCurrentDir("missing"));
@@ -31,7 +33,7 @@ TEST(Directory, ReadsAndChangesTheCurrentDirectory) {
 TEST(Directory, ReportsPathsLongerThanTheOldBuffer) {
     TempDir temp;
     CurrentDirScope restore;
-    std::string deep = temp.path();
+    std::string deep = temp.str();
     for (int level = 0; level < 8; ++level) deep += "/" + std::string(60, static_cast<char>('a' + level));
     std::filesystem::create_directories(deep);
     ASSERT_TRUE(rtl::SetCurrentDir(deep));
@@ -49,10 +51,10 @@ TEST(Directory, ChDirRaisesAnErrorNamingTheDirectory) {
     } catch (const rtl::EInOutError& e) {
         EXPECT_EQ(e.Message(), "Cannot change directory to \"" + missing + "\": No such file or directory");
     }
-    testing_support::WriteBytes(temp / "file", "x");
+    test_support::write_file(temp / "file", "x");
     EXPECT_THROW(rtl::ChDir(temp / "file"), rtl::EInOutError);
-    rtl::ChDir(temp.path());
-    EXPECT_EQ(rtl::GetCurrentDir(), temp.path());
+    rtl::ChDir(temp.str());
+    EXPECT_EQ(rtl::GetCurrentDir(), temp.str());
 }
 
 struct FakeDrives final : rtl::DriveSystem {
@@ -84,8 +86,8 @@ TEST(Directory, ADriveSystemCanBeInstalled) {
 
 TEST(Directory, FileAccessExistsAsksForExistenceOnly) {
     TempDir temp;
-    testing_support::WriteBytes(temp / "locked", "x", 0);
-    testing_support::WriteBytes(temp / "plain", "x");
+    test_support::write_file(temp / "locked", "x", std::filesystem::perms{0});
+    test_support::write_file(temp / "plain", "x");
     std::filesystem::create_directory(temp / "dir");
     EXPECT_TRUE(rtl::FileAccessExists(temp / "locked"));
     EXPECT_TRUE(rtl::FileAccessExists(temp / "plain"));

@@ -1,7 +1,8 @@
 #include "rtl/FileHandle.h"
 
 #include "rtl/Exception.h"
-#include "test_support.h"
+#include "test_support/files.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +12,8 @@
 
 namespace {
 
-using testing_support::TempDir;
-using testing_support::WriteBytes;
+using test_support::TempDir;
+using test_support::write_file;
 
 TEST(FileHandle, WritesSeeksAndReads) {
     TempDir temp;
@@ -32,7 +33,7 @@ TEST(FileHandle, WritesSeeksAndReads) {
     EXPECT_EQ(rtl::FileSeek(h, 0, 3), -1);       // no such origin
     EXPECT_EQ(rtl::FileSeek(h, 0, 1), 6);        // a failed seek moved nothing
     rtl::FileClose(h);
-    EXPECT_EQ(testing_support::ReadBytes(name), "hello world");
+    EXPECT_EQ(test_support::read_file(name), "hello world");
     // A closed handle, and no handle at all.
     EXPECT_EQ(rtl::FileRead(h, buffer, 1), -1);
     EXPECT_EQ(rtl::FileWrite(h, "x", 1), -1);
@@ -45,7 +46,7 @@ TEST(FileHandle, WritesSeeksAndReads) {
 TEST(FileHandle, OpensForReadingOrWriting) {
     TempDir temp;
     const std::string name = temp / "f";
-    WriteBytes(name, "abc");
+    write_file(name, "abc");
     char c = 0;
     const std::int32_t reader = rtl::FileOpen(name, false);
     ASSERT_GE(reader, 0);
@@ -58,12 +59,12 @@ TEST(FileHandle, OpensForReadingOrWriting) {
     EXPECT_EQ(rtl::FileRead(writer, &c, 1), -1);
     EXPECT_EQ(rtl::FileWrite(writer, "X", 1), 1);  // no truncation
     rtl::FileClose(writer);
-    EXPECT_EQ(testing_support::ReadBytes(name), "Xbc");
+    EXPECT_EQ(test_support::read_file(name), "Xbc");
     EXPECT_EQ(rtl::FileOpen(temp / "missing", false), -1);
     EXPECT_EQ(rtl::FileCreate(temp / "missing/f"), -1);
     const std::int32_t again = rtl::FileCreate(name);  // empties it
     rtl::FileClose(again);
-    EXPECT_EQ(testing_support::ReadBytes(name), "");
+    EXPECT_EQ(test_support::read_file(name), "");
 }
 
 TEST(FileHandle, ASeekBeyondThirtyTwoBitsFails) {
@@ -85,14 +86,14 @@ TEST(LoadFile, LoadsEveryByte) {
     std::string all;
     for (int round = 0; round < 4000; ++round)
         for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-    WriteBytes(temp / "bytes", all);
+    write_file(temp / "bytes", all);
     EXPECT_EQ(rtl::LoadFile(temp / "bytes"), all);
-    WriteBytes(temp / "empty", "");
+    write_file(temp / "empty", "");
     EXPECT_EQ(rtl::LoadFile(temp / "empty"), "");
     // Large enough to be loaded in huge pages.
     std::string large;
     for (int k = 0; large.size() < (std::size_t{9} << 20) + 7; ++k) large += std::to_string(k) + '\n';
-    WriteBytes(temp / "large", large);
+    write_file(temp / "large", large);
     EXPECT_TRUE(rtl::LoadFile(temp / "large") == large);
 }
 
@@ -111,10 +112,10 @@ TEST(LoadFile, RaisesAnErrorNamingTheFile) {
         EXPECT_EQ(e.Message(), "Cannot open file \"" + missing + "\": No such file or directory");
     }
     try {
-        rtl::LoadFile(temp.path());
+        rtl::LoadFile(temp.str());
         ADD_FAILURE() << "no error raised";
     } catch (const rtl::EInOutError& e) {
-        EXPECT_EQ(e.Message(), "Cannot read file \"" + temp.path() + "\": Is a directory");
+        EXPECT_EQ(e.Message(), "Cannot read file \"" + temp.str() + "\": Is a directory");
     }
 }
 

@@ -6,38 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-
-#include <sys/stat.h>
-
 namespace tamarel_test {
-
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tamarel-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    // Read-only leftovers must not keep the folder alive.
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(path_, ignored);
-}
-
-void write_file(const fs::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-}
-
-std::string read_file(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void write_example(const fs::path& file, const std::string& script) {
     write_file(file, "#!/bin/sh\n" + script + "\n");
@@ -53,9 +22,7 @@ vcl::TModalResult RecordingPresenter::ShowMessageDialog(const vcl::MessageReques
 
 void BrowserTest::SetUp() {
     scope_.emplace(presenter);
-    saved_cwd_ = fs::current_path();
-    if (const char* comspec = std::getenv("COMSPEC")) saved_comspec_ = comspec;
-    ::unsetenv("COMSPEC");
+    comspec_.unset();
     add_nulstrip(examples.path());
 
     fs::current_path(start.path());
@@ -68,12 +35,8 @@ void BrowserTest::TearDown() {
     delete Form1;
     Form1 = nullptr;
     in_directory_click = false;
-    fs::current_path(saved_cwd_);
-    if (saved_comspec_)
-        ::setenv("COMSPEC", saved_comspec_->c_str(), 1);
-    else
-        ::unsetenv("COMSPEC");
     scope_.reset();
+    // The current directory and COMSPEC come back as the fixture ends.
 }
 
 void BrowserTest::use_examples() {
@@ -134,6 +97,6 @@ std::vector<vcl::ScriptedPresenter::Shown> BrowserTest::dialogs(vcl::DialogKind 
     return found;
 }
 
-void BrowserTest::set_comspec(const std::string& value) { ::setenv("COMSPEC", value.c_str(), 1); }
+void BrowserTest::set_comspec(const std::string& value) { comspec_.set(value); }
 
 }  // namespace tamarel_test

@@ -3,6 +3,11 @@
 #include "morla1/Form1.h"
 #include "vcl/Dialogs.h"
 
+#include "test_support/current_dir_scope.h"
+#include "test_support/env_scope.h"
+#include "test_support/files.h"
+#include "test_support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,22 +19,10 @@ namespace tamarel_test {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 
-private:
-    fs::path path_;
-};
-
-void write_file(const fs::path& file, const std::string& bytes);
-std::string read_file(const fs::path& file);
 // A program named like an example: a shell script with its run bit.
 void write_example(const fs::path& file, const std::string& script);
 // The real filter, where the interpreter finds it first.
@@ -70,8 +63,8 @@ protected:
 
 private:
     std::optional<vcl::PresenterScope> scope_;
-    fs::path saved_cwd_;
-    std::optional<std::string> saved_comspec_;
+    test_support::CurrentDirScope saved_cwd_;
+    test_support::EnvScope comspec_{"COMSPEC"};
 };
 
 }  // namespace tamarel_test

@@ -1,5 +1,6 @@
 // The window as start-up leaves it: its controls, their looks, and the two directories.
 #include "browser_fixture.h"
+#include "test_support/child_process.h"
 
 #include "rtl/Directory.h"
 #include "rtl/Text.h"
@@ -136,7 +137,7 @@ TEST_F(WindowTest, MemoStartsWithOutputHereAndSevenHundredFortyNineEmptyLines) {
 TEST_F(WindowTest, StartUpRecordsBothDirectoriesAndEntersTheProgramsOwn) {
     // The fixture created the window while the start folder was current.
     EXPECT_EQ(start_directory, fs::canonical(start.path()).string());
-    const std::string program_file = fs::read_symlink("/proc/self/exe").string();
+    const std::string program_file = test_support::self_program().string();
     EXPECT_EQ(program_directory, program_file.substr(0, program_file.rfind('/') + 1));
     EXPECT_EQ(rtl::GetCurrentDir() + "/", program_directory);
 }

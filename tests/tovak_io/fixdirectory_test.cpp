@@ -3,14 +3,29 @@
 #include "Tovak/Tovak.h"
 
 #include "internal/library_state.h"
-#include "support.h"
+#include "test_support/child_process.h"
+#include "test_support/current_dir_scope.h"
+#include "test_support/deep_directory.h"
+#include "test_support/temp_dir.h"
 #include "vcl/Dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 namespace {
 
-using namespace tovak_io_test;
+namespace fs = std::filesystem;
+using test_support::ChildProcess;
+using test_support::self_program;
+using test_support::TempDir;
+
+bool in_child() { return std::getenv("TOVAK_IO_CHILD") != nullptr; }
 
 std::string deslashed(std::string directory) {
     Tovak::deslash(directory);
@@ -68,15 +83,19 @@ TEST(FixdirectoryChild, AProgramWhoseNameCannotBeReadHasNoDirectoryToEnter) {
     EXPECT_TRUE(presenter.Dialogs().empty());
 }
 
-void expect_child_passes(const std::string& program, const std::string& test, const std::string& cwd) {
-    const ChildResult child = run_child(program, "FixdirectoryChild." + test, cwd);
-    EXPECT_EQ(child.status, 0) << child.output;
-    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+// Runs `program` (a copy of this test program) with only the child test `test`, in `cwd`, with
+// TOVAK_IO_CHILD set so that the test does its work instead of skipping.
+void expect_child_passes(const std::string& program, const std::string& test, const fs::path& cwd) {
+    ChildProcess child({program, "--gtest_filter=FixdirectoryChild." + test},
+                       {.env = {"TOVAK_IO_CHILD=1"}, .cwd = cwd, .error = test_support::Stream::same_as_output()});
+    const std::string output = child.read_rest();
+    EXPECT_EQ(child.wait(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
 TEST(Fixdirectory, EntersTheProgramDirectoryOnlyOnTheFirstCall) {
     TempDir cwd;
-    expect_child_passes(self_program(), "EntersTheProgramDirectoryOnce", cwd.str());
+    expect_child_passes(self_program(), "EntersTheProgramDirectoryOnce", cwd.path());
 }
 
 TEST(Fixdirectory, ShowsOneErrorBoxWhenTheProgramDirectoryCannotBeEntered) {
@@ -87,26 +106,23 @@ TEST(Fixdirectory, ShowsOneErrorBoxWhenTheProgramDirectoryCannotBeEntered) {
     fs::create_directories(copy.parent_path());
     fs::copy_file(self_program(), copy);
     fs::permissions(copy, fs::perms::owner_all);
-    expect_child_passes(copy.string(), "ReportsAnUnenterableDirectoryOnceAndStaysPut", cwd.str());
+    expect_child_passes(copy.string(), "ReportsAnUnenterableDirectoryOnceAndStaysPut", cwd.path());
 }
 
 TEST(Fixdirectory, DoesNothingForAProgramWhoseNameIsTooLongToRead) {
-    SavedCwd saved_cwd;
+    const test_support::CurrentDirScope saved_cwd;
     TempDir parent;
     TempDir cwd;
-    const DeepDirectory deep(parent.path(), PATH_MAX + 100);
+    const test_support::DeepDirectory deep(parent.path(), PATH_MAX + 100);
     fs::copy_file(self_program(), "test_tovak_io");
     fs::permissions("test_tovak_io", fs::perms::owner_all);
     // Started through a descriptor opened from its own directory: no call ever names the whole
     // path, and the child runs in a directory of ordinary length.
     const int program = ::open("test_tovak_io", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(program, 0);
-    const ChildResult child =
-        run_child("/proc/self/fd/" + std::to_string(program),
-                  "FixdirectoryChild.AProgramWhoseNameCannotBeReadHasNoDirectoryToEnter", cwd.str());
+    expect_child_passes("/proc/self/fd/" + std::to_string(program),
+                        "AProgramWhoseNameCannotBeReadHasNoDirectoryToEnter", cwd.path());
     ::close(program);
-    EXPECT_EQ(child.status, 0) << child.output;
-    EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }
 
 }  // namespace

@@ -2,19 +2,26 @@
 // error box, positioning and closing.
 #include "Tovak/Tovak.h"
 
-#include "support.h"
+#include "test_support/temp_dir.h"
 #include "vcl/Dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 namespace {
 
-using namespace tovak_io_test;
+namespace fs = std::filesystem;
+using test_support::TempDir;
 
 constexpr char CR = '\r';
 constexpr char LF = '\n';

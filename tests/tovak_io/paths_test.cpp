@@ -4,7 +4,11 @@
 #include "internal/library_state.h"
 
 #include "rtl/Convention.h"
-#include "support.h"
+#include "test_support/child_process.h"
+#include "test_support/current_dir_scope.h"
+#include "test_support/deep_directory.h"
+#include "test_support/env_scope.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +16,13 @@
 
 namespace {
 
-using namespace tovak_io_test;
+namespace fs = std::filesystem;
 using rtl::ConventionScope;
 using rtl::PathConvention;
+using test_support::CurrentDirScope;
+using test_support::EnvScope;
+using test_support::self_program;
+using test_support::TempDir;
 
 struct TextCase {
     std::string in;
@@ -91,7 +99,7 @@ TEST(Extractname, FileNamePartCutBeforeItsFirstFullStop) {
 }
 
 TEST(Pgmdir, IsTheProgramFilesDirectoryCachedForTheRun) {
-    SavedCwd saved_cwd;
+    CurrentDirScope saved_cwd;
     Tovak::detail::program_directory.clear();
     const std::string expected = fs::path(self_program()).parent_path().string() + "/";
     EXPECT_EQ(Tovak::pgmdir(), expected);
@@ -106,7 +114,7 @@ TEST(Pgmdir, IsTheProgramFilesDirectoryCachedForTheRun) {
 
 // pgmdirize and cwdize put a directory in front of a bare name only.
 TEST(PgmdirizeAndCwdize, PrefixOnlyNonEmptyNamesWithoutAPath) {
-    SavedCwd saved_cwd;
+    CurrentDirScope saved_cwd;
     TempDir cwd;
     fs::current_path(cwd.path());
     Tovak::pgmdir();  // filled under the host's own convention
@@ -137,7 +145,7 @@ TEST(PgmdirizeAndCwdize, PrefixOnlyNonEmptyNamesWithoutAPath) {
 }
 
 TEST(GetCDslash, IsTheSeparatorAloneWhenTheDirectoryCannotBeRead) {
-    SavedCwd saved_cwd;
+    CurrentDirScope saved_cwd;
     TempDir parent;
     const fs::path gone = parent.path() / "gone";
     fs::create_directory(gone);
@@ -150,9 +158,9 @@ TEST(GetCDslash, IsTheSeparatorAloneWhenTheDirectoryCannotBeRead) {
 }
 
 TEST(GetCDslash, ADirectoryLongerThanThePathLimitIsGivenWhole) {
-    SavedCwd saved_cwd;
+    CurrentDirScope saved_cwd;
     TempDir parent;
-    const DeepDirectory deep(parent.path());
+    const test_support::DeepDirectory deep(parent.path());
     ASSERT_GT(deep.path().size(), static_cast<std::size_t>(PATH_MAX));
     EXPECT_EQ(Tovak::getCDslash(), deep.path() + "/");
     std::string name = "data.txt";
@@ -161,7 +169,7 @@ TEST(GetCDslash, ADirectoryLongerThanThePathLimitIsGivenWhole) {
 }
 
 TEST(WyxGetEnv, ReadsTheWholeValueAndGivesEmptyForAnUnsetVariable) {
-    SavedEnv variable("TOVAK_IO_VARIABLE");
+    EnvScope variable("TOVAK_IO_VARIABLE");
     variable.unset();
     EXPECT_EQ(Tovak::WyxGetEnv("TOVAK_IO_VARIABLE"), "");
     for (const std::string& value : {std::string(), std::string("a=b;c"), std::string(5000, 'v')}) {
@@ -171,8 +179,7 @@ TEST(WyxGetEnv, ReadsTheWholeValueAndGivesEmptyForAnUnsetVariable) {
 }
 
 TEST(WyxGetEnv, ANameHoldingAnEqualsSignNamesNoVariable) {
-    SavedEnv variable("TOVAK_IO_EQV");
-    variable.set("a=b=c");
+    EnvScope variable("TOVAK_IO_EQV", "a=b=c");
     for (const std::string name : {"TOVAK_IO_EQV=a", "TOVAK_IO_EQV=", "TOVAK_IO_EQV=a=b", "=", ""})
         EXPECT_EQ(Tovak::WyxGetEnv(name), "") << name;
     EXPECT_EQ(Tovak::WyxGetEnv("TOVAK_IO_EQV"), "a=b=c");
@@ -200,7 +207,7 @@ TEST(Pathlist, CurrentDirectoryFirstThenEveryNonEmptyPathEntryUnquotedAndSlashed
         {"/a:/a", {"./", "/a/", "/a/"}},
         {"C:\\bin;D:\\x", {"./", "C/", "\\bin;D/", "\\x/"}},
     };
-    SavedEnv path("PATH");
+    EnvScope path("PATH");
     for (const auto& [convention, cases] :
          {std::pair{PathConvention::Windows, windows}, std::pair{PathConvention::Posix, posix}}) {
         ConventionScope scope(convention);

@@ -5,7 +5,9 @@
 #include "internal/paths_internal.h"
 
 #include "rtl/Convention.h"
-#include "support.h"
+#include "test_support/current_dir_scope.h"
+#include "test_support/env_scope.h"
+#include "test_support/temp_dir.h"
 #include "vcl/Dialogs.h"
 #include "win32/windows.h"
 
@@ -14,9 +16,12 @@
 
 namespace {
 
-using namespace tovak_io_test;
+namespace fs = std::filesystem;
 using rtl::ConventionScope;
 using rtl::PathConvention;
+using test_support::CurrentDirScope;
+using test_support::EnvScope;
+using test_support::TempDir;
 
 // Answers GetVersionExA with a chosen major version for the life of the scope.
 class ReportedVersion {
@@ -29,7 +34,7 @@ public:
 // candidate list that x_in_path walks.
 TEST(ProgramCandidates, DirectoryOrderOuterExtensionOrderInnerUnderWindows) {
     ConventionScope windows(PathConvention::Windows);
-    SavedEnv path("PATH");
+    EnvScope path("PATH");
     path.set("C:\\bin;\"C:\\Program Files\\x\"");
     {
         ReportedVersion xp(5);
@@ -63,7 +68,7 @@ TEST(ProgramCandidates, DirectoryOrderOuterExtensionOrderInnerUnderWindows) {
 TEST(ProgramCandidates, ANameWithAnExtensionIsTriedOnlyAsItIs) {
     ConventionScope windows(PathConvention::Windows);
     ReportedVersion xp(5);
-    SavedEnv path("PATH");
+    EnvScope path("PATH");
     path.set("C:\\bin");
     struct Case {
         std::string name;
@@ -81,7 +86,7 @@ TEST(ProgramCandidates, ANameWithAnExtensionIsTriedOnlyAsItIs) {
 }
 
 TEST(ProgramCandidates, OnlyTheBareNameUnderPosix) {
-    SavedEnv path("PATH");
+    EnvScope path("PATH");
     path.set("/opt/a::/opt/b");
     EXPECT_EQ(Tovak::detail::program_candidates("tool"),
               (std::vector<std::string>{"./tool", "/opt/a/tool", "/opt/b/tool"}));
@@ -111,8 +116,8 @@ protected:
 
     TempDir root_;
     fs::path cwd_ = root_.path() / "cwd";
-    SavedCwd saved_cwd_;
-    SavedEnv path_{"PATH"};
+    CurrentDirScope saved_cwd_;
+    EnvScope path_{"PATH"};
 };
 
 TEST_F(ProgramSearch, CurrentDirectoryBeatsPath) {

@@ -1,16 +1,21 @@
 // The blank-separated tokenizer and the token-file reader.
 #include "Tovak/Tovak.h"
 
-#include "support.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <climits>
+#include <filesystem>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
-using namespace tovak_io_test;
+namespace fs = std::filesystem;
+using test_support::TempDir;
 
 // tokens and every one of the 30 entries: the expected ones first, then empty ones.
 void expect_tokens(const std::vector<std::string>& expected, const std::string& context) {

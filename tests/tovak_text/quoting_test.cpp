@@ -6,11 +6,12 @@
 #include "rtl/Text.h"
 #include "win32/windows.h"
 
+#include "test_support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -256,20 +257,13 @@ TEST(Headtail, AgreesWithTheStepsOnPlainTextsAndAlwaysGivesTheTextBack) {
 class FileExistsUnq : public ::testing::Test {
 protected:
     void SetUp() override {
-        string pattern = (fs::temp_directory_path() / "tovak_text_XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        std::ofstream(dir_ / "a.txt") << "a";
-        std::ofstream(dir_ / "my file.txt") << "b";
-        fs::create_directory(dir_ / "sub.d");
+        dir_.write("a.txt", "a");
+        dir_.write("my file.txt", "b");
+        fs::create_directory(dir_.path() / "sub.d");
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    string path(const string& name) const { return (dir_ / name).string(); }
+    string path(const string& name) const { return dir_ / name; }
 
-    fs::path dir_;
+    test_support::TempDir dir_;
 };
 
 TEST_F(FileExistsUnq, FindsFilesButNotDirectories) {

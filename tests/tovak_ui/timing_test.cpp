@@ -4,11 +4,11 @@
 #include "vcl/Application.h"
 #include "win32/windows.h"
 
+#include "test_support/child_process.h"
+
 #include <gtest/gtest.h>
 #include <QTimer>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
@@ -17,8 +17,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -181,38 +179,12 @@ TEST(Mutoid, OwnedByThisThreadItIsFreeHeldByAnotherItIsTaken) {
 
 TEST(Mutoid, AnotherProcessHoldsItUntilItEnds) {
     const std::string name = fresh_mutex_name("process");
-    int to_child[2], from_child[2];
-    ASSERT_EQ(pipe(to_child), 0);
-    ASSERT_EQ(pipe(from_child), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
-    for (int fd : {to_child[0], to_child[1], from_child[0], from_child[1]})
-        posix_spawn_file_actions_addclose(&actions, fd);
-    // The child runs in the parent's own environment, as a second copy of a program would.
-    std::vector<std::string> env_text = {"TOVAK_MUTOID_CHILD=" + name};
-    for (char** e = environ; *e != nullptr; ++e) env_text.emplace_back(*e);
-    std::vector<char*> env;
-    for (auto& e : env_text) env.push_back(e.data());
-    env.push_back(nullptr);
-    std::string self = "/proc/self/exe";
-    char* argv[] = {self.data(), nullptr};
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, self.c_str(), &actions, nullptr, argv, env.data()), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    close(to_child[0]);
-    close(from_child[1]);
-
-    std::string said;
-    char c;
-    while (read(from_child[0], &c, 1) == 1 && c != '\n') said += c;
-    EXPECT_EQ(said, "owned");
+    // The child runs in this process's own environment, as a second copy of a program would.
+    test_support::ChildProcess child = test_support::run_self({}, {.env = {"TOVAK_MUTOID_CHILD=" + name}});
+    EXPECT_EQ(child.line(), "owned");
     std::thread([&] { EXPECT_TRUE(Tovak::mutoid(name)); }).join();  // held by the child
-    close(to_child[1]);                                             // the child ends
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(from_child[0]);
+    child.end_input();                                              // the child ends
+    child.wait();
     EXPECT_FALSE(Tovak::mutoid(name));  // abandoned: this thread owns it now
     std::thread([&] { EXPECT_TRUE(Tovak::mutoid(name)); }).join();
     std::filesystem::remove(std::filesystem::path(win32::MutexDirectory()) / ("m-" + name));

@@ -1,7 +1,10 @@
 #include "win32/windows.h"
 
 #include "rtl/Convention.h"
-#include "test_support.h"
+#include "test_support/child_process.h"
+#include "test_support/current_dir_scope.h"
+#include "test_support/env_scope.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +16,9 @@
 namespace {
 
 using namespace win32;
-using testing_support::CurrentDirScope;
-using testing_support::EnvScope;
-using testing_support::TempDir;
+using test_support::CurrentDirScope;
+using test_support::EnvScope;
+using test_support::TempDir;
 
 TEST(GetEnvironmentVariableA, FollowsTheSizeRules) {
     EnvScope set("TAMAREL_TEST_VAR", "abc");
@@ -58,7 +61,7 @@ TEST(GetEnvironmentVariableA, ANameHoldingAnEqualsSignOrEmptyNamesNoVariable) {
 }
 
 TEST(GetModuleFileNameA, NamesTheRunningProgram) {
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string self = test_support::self_program().string();
     std::vector<char> buffer(MAX_PATH);
     const DWORD n = GetModuleFileNameA(nullptr, buffer.data(), MAX_PATH);
     EXPECT_EQ(n, self.size());
@@ -78,8 +81,8 @@ TEST(CurrentDirectoryA, ReadsAndChangesItWithTheSizeRules) {
     TempDir temp;
     CurrentDirScope restore;
     std::filesystem::create_directories(temp / "sub/deeper");
-    ASSERT_EQ(SetCurrentDirectoryA(temp.path().c_str()), TRUE);
-    const std::string& dir = temp.path();
+    ASSERT_EQ(SetCurrentDirectoryA(temp.str().c_str()), TRUE);
+    const std::string& dir = temp.str();
     std::vector<char> buffer(dir.size() + 10, 'x');
     EXPECT_EQ(GetCurrentDirectoryA(0, nullptr), dir.size() + 1);
     EXPECT_EQ(GetCurrentDirectoryA(static_cast<DWORD>(dir.size()), buffer.data()), dir.size() + 1);

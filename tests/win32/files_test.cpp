@@ -1,6 +1,6 @@
 #include "win32/windows.h"
 
-#include "test_support.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace {
 
 using namespace win32;
-using testing_support::TempDir;
+using test_support::TempDir;
 
 HANDLE open_file(const std::string& name, int flags) { return ::open(name.c_str(), flags | O_CLOEXEC, 0644); }
 

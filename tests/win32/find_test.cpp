@@ -1,7 +1,9 @@
 #include "win32/windows.h"
 
 #include "rtl/Convention.h"
-#include "test_support.h"
+#include "test_support/current_dir_scope.h"
+#include "test_support/files.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +14,8 @@
 namespace {
 
 using namespace win32;
-using testing_support::TempDir;
-using testing_support::WriteBytes;
+using test_support::TempDir;
+using test_support::write_file;
 
 // Every entry a search delivers, by name, with its attributes.
 std::map<std::string, DWORD> find_all(const std::string& pattern) {
@@ -32,11 +34,11 @@ std::map<std::string, DWORD> find_all(const std::string& pattern) {
 class FindDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        WriteBytes(dir / "alpha.exe", "x");
-        WriteBytes(dir / "Beta.EXE", "");
-        WriteBytes(dir / "locked.exe", "", 0444);
-        WriteBytes(dir / ".hidden.exe", "");
-        WriteBytes(dir / "notes.txt", "");
+        write_file(dir / "alpha.exe", "x");
+        write_file(dir / "Beta.EXE", "");
+        write_file(dir / "locked.exe", "", std::filesystem::perms{0444});
+        write_file(dir / ".hidden.exe", "");
+        write_file(dir / "notes.txt", "");
         std::filesystem::create_directory(dir / "demo.exe");
         std::filesystem::create_symlink("alpha.exe", dir / "link.exe");
     }
@@ -62,9 +64,9 @@ TEST_F(FindDir, ANameWithoutWildcardsNamesOneEntry) {
     EXPECT_EQ(find_all(dir / ".hidden.exe"), (std::map<std::string, DWORD>{{".hidden.exe", FILE_ATTRIBUTE_HIDDEN}}));
     EXPECT_TRUE(find_all(dir / "missing.exe").empty());
     EXPECT_TRUE(find_all(dir / "ALPHA.EXE").empty());  // this host's names are case-sensitive
-    EXPECT_TRUE(find_all(dir.path() + "/").empty());
+    EXPECT_TRUE(find_all(dir.str() + "/").empty());
 
-    testing_support::CurrentDirScope enter(dir.path());
+    test_support::CurrentDirScope enter(dir.path());
     EXPECT_EQ(find_all("alpha.exe").size(), 1u);
     rtl::ConventionScope windows(rtl::PathConvention::Windows);
     EXPECT_EQ(find_all(".\\alpha.exe").size(), 1u);

@@ -1,10 +1,11 @@
 #include "win32/windows.h"
 
+#include "test_support/child_process.h"
+#include "test_support/temp_dir.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,25 +13,21 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using namespace win32;
+using namespace std::chrono_literals;
 
 // ---- the child's side: this same program, started with TAMAREL_MUTEX_CHILD=mode:name and, unless
 // it is to use the user's usual place, TAMAREL_MUTEX_TEST_DIR naming the test's lock directory
@@ -99,23 +96,23 @@ int child_main(const std::string& request) {
 
 // ---- the parent's side
 
-// Lock files go to a scratch directory that the children inherit and that goes at the end.
+// Lock files go to a scratch directory that the children are told of and that goes at the end.
+// Only TearDown removes it: a forked child's exit, which runs the destructors of statics (this
+// environment among them), must not take it away from its parent.
 class LockDirectory : public ::testing::Environment {
 public:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tamarel-mutex-test-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        SetMutexDirectory(dir_);
-        ::setenv("TAMAREL_MUTEX_TEST_DIR", dir_.c_str(), 1);  // for the children
+        dir_ = new test_support::TempDir;
+        SetMutexDirectory(dir_->str());
+        ::setenv("TAMAREL_MUTEX_TEST_DIR", dir_->str().c_str(), 1);  // for the children
     }
     void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        delete dir_;
+        dir_ = nullptr;
     }
 
 private:
-    std::string dir_;
+    test_support::TempDir* dir_ = nullptr;
 };
 [[maybe_unused]] ::testing::Environment* const lock_directory = ::testing::AddGlobalTestEnvironment(new LockDirectory);
 
@@ -124,86 +121,14 @@ std::string unique_name(const std::string& what) {
     return "tamarel-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + what;
 }
 
-// Variables to set in a child's environment, and names to leave out of it.
-struct EnvChanges {
-    std::vector<std::string> set;
-    std::vector<std::string> drop;
-};
-
-class Child {
-public:
-    Child(const std::string& mode, const std::string& name, const EnvChanges& changes = {}) {
-        int in[2], out[2];
-        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<std::string> env_texts{"TAMAREL_MUTEX_CHILD=" + mode + ":" + name};
-        env_texts.insert(env_texts.end(), changes.set.begin(), changes.set.end());
-        std::vector<std::string> dropped{"TAMAREL_MUTEX_CHILD"};
-        dropped.insert(dropped.end(), changes.drop.begin(), changes.drop.end());
-        for (const std::string& text : changes.set) dropped.push_back(text.substr(0, text.find('=')));
-        for (char** e = environ; *e != nullptr; ++e) {
-            const std::string entry = *e;
-            const std::string entry_name = entry.substr(0, entry.find('='));
-            if (std::find(dropped.begin(), dropped.end(), entry_name) == dropped.end()) env_texts.push_back(entry);
-        }
-        std::vector<char*> env;
-        for (auto& t : env_texts) env.push_back(t.data());
-        env.push_back(nullptr);
-        std::string self = "/proc/self/exe";
-        std::string filter = "--gtest_filter=-*";
-        char* argv[] = {self.data(), filter.data(), nullptr};
-        const int error = ::posix_spawn(&pid_, self.c_str(), &actions, nullptr, argv, env.data());
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(in[0]);
-        ::close(out[1]);
-        input_ = in[1];
-        output_ = out[0];
-        if (error != 0) throw std::runtime_error("spawn");
-    }
-    ~Child() {
-        end_input();
-        if (pid_ > 0) {
-            ::kill(pid_, SIGKILL);
-            wait();
-        }
-        ::close(output_);
-    }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    // The child's next line, or "" when none comes within the time.
-    std::string line(int timeout_ms = 10000) {
-        std::string text;
-        for (;;) {
-            pollfd p{output_, POLLIN, 0};
-            if (::poll(&p, 1, timeout_ms) <= 0) return text.empty() ? "" : text;
-            char c;
-            if (::read(output_, &c, 1) != 1) return text;
-            if (c == '\n') return text;
-            text += c;
-        }
-    }
-    void end_input() {
-        if (input_ >= 0) ::close(input_);
-        input_ = -1;
-    }
-    void kill_now() { ::kill(pid_, SIGKILL); }
-    pid_t pid() const { return pid_; }
-    int wait() {
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int input_ = -1;
-    int output_ = -1;
-};
+// This same program as a child that acts on the mutex `name` as `mode` says; it runs no test.
+// `env` adds NAME=VALUE entries to this process's environment or replaces them (an empty value
+// stands for none: an empty TAMAREL_MUTEX_TEST_DIR sends the child to the user's usual place).
+test_support::ChildProcess start_child(const std::string& mode, const std::string& name,
+                                       std::vector<std::string> env = {}) {
+    env.push_back("TAMAREL_MUTEX_CHILD=" + mode + ":" + name);
+    return test_support::run_self({"--gtest_filter=-*"}, {.env = std::move(env)});
+}
 
 const std::string took = "took " + std::to_string(WAIT_OBJECT_0);
 
@@ -211,18 +136,18 @@ TEST(NamedMutex, AnotherProcessHoldingItTimesUsOutUntilItIsKilled) {
     const std::string name = unique_name("killed");
     const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
     ASSERT_NE(h, 0);
-    Child child("hold", name);
+    test_support::ChildProcess child = start_child("hold", name);
     ASSERT_EQ(child.line(), took);
     EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitForSingleObject(h, 100), WAIT_TIMEOUT);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
 
-    child.kill_now();
+    child.kill();
     child.wait();
     EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_ABANDONED);  // and now we own it
     {
-        Child probe("probe", name);
+        test_support::ChildProcess probe = start_child("probe", name);
         EXPECT_EQ(probe.line(), "probe " + std::to_string(WAIT_TIMEOUT));
     }
     EXPECT_EQ(ReleaseMutex(h), TRUE);
@@ -233,12 +158,11 @@ TEST(NamedMutex, AnotherProcessHoldingItTimesUsOutUntilItIsKilled) {
 TEST(NamedMutex, AProcessThatExitsHoldingItAbandonsIt) {
     const std::string name = unique_name("exited");
     const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
-    Child child("hold", name);
+    test_support::ChildProcess child = start_child("hold", name);
     ASSERT_EQ(child.line(), took);
     child.end_input();
     EXPECT_EQ(WaitForSingleObject(h, 10000), WAIT_ABANDONED);
-    const int status = child.wait();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(child.wait(), 0);
     EXPECT_EQ(ReleaseMutex(h), TRUE);
     CloseHandle(h);
 }
@@ -246,7 +170,7 @@ TEST(NamedMutex, AProcessThatExitsHoldingItAbandonsIt) {
 TEST(NamedMutex, AReleasedMutexIsNotAbandoned) {
     const std::string name = unique_name("released");
     const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
-    Child child("release", name);
+    test_support::ChildProcess child = start_child("release", name);
     ASSERT_EQ(child.line(), took);
     EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_TIMEOUT);
     child.end_input();
@@ -260,8 +184,8 @@ TEST(NamedMutex, AWaitingProcessGetsItWhenWeRelease) {
     const std::string name = unique_name("handover");
     const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
     ASSERT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
-    Child child("wait", name);
-    EXPECT_EQ(child.line(300), "");  // still waiting
+    test_support::ChildProcess child = start_child("wait", name);
+    EXPECT_EQ(child.line(300ms), "");  // still waiting
     EXPECT_EQ(ReleaseMutex(h), TRUE);
     EXPECT_EQ(child.line(), took);
     child.wait();
@@ -276,7 +200,7 @@ TEST(NamedMutex, TheFirstProcessToAskOwnsIt) {
     const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
     ASSERT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
     ASSERT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);  // ownership is recursive
-    Child probe("probe", name);
+    test_support::ChildProcess probe = start_child("probe", name);
     EXPECT_EQ(probe.line(), "probe " + std::to_string(WAIT_TIMEOUT));
     ReleaseMutex(h);
     ReleaseMutex(h);
@@ -421,32 +345,29 @@ std::map<std::string, int> rounds_without_interleaving(const std::string& log, c
 
 TEST(NamedMutex, ManyProcessesInOtherEnvironmentsExcludeEachOtherEvenWhenSomeAreKilled) {
     const std::string name = unique_name("hammer");
-    std::string pattern = (std::filesystem::temp_directory_path() / "tamarel-hammer-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path scratch = pattern;
-    const std::string log = (scratch / "log").string();
+    const test_support::TempDir scratch;
+    const std::string log = scratch / "log";
     constexpr int rounds = 40;
     const std::string job = "TAMAREL_MUTEX_HAMMER=" + std::to_string(rounds) + ":" + log;
     // Each child sees another environment: none of it may decide where the lock files are.
-    const std::vector<EnvChanges> environments{
-        {{job}, {}},
-        {{job}, {"XDG_RUNTIME_DIR", "HOME"}},
-        {{job, "XDG_RUNTIME_DIR=" + scratch.string()}, {}},
-        {{job, "TAMAREL_MUTEX_DIR=" + scratch.string()}, {}},
-        {{job, "HOME=" + scratch.string(), "XDG_RUNTIME_DIR=/nonexistent"}, {}},
-        {{job}, {"PATH"}},
+    const std::vector<std::vector<std::string>> environments{
+        {job},
+        {job, "XDG_RUNTIME_DIR=", "HOME="},
+        {job, "XDG_RUNTIME_DIR=" + scratch.str()},
+        {job, "TAMAREL_MUTEX_DIR=" + scratch.str()},
+        {job, "HOME=" + scratch.str(), "XDG_RUNTIME_DIR=/nonexistent"},
+        {job, "PATH="},
     };
-    std::vector<std::unique_ptr<Child>> children;
-    for (const EnvChanges& environment : environments)
-        children.push_back(std::make_unique<Child>("hammer", name, environment));
+    std::vector<test_support::ChildProcess> children;
+    for (const auto& environment : environments) children.push_back(start_child("hammer", name, environment));
     // Two of them are killed part-way, whatever they are doing at that moment.
     const auto wait_for_lines = [&](std::size_t count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
         while (std::chrono::steady_clock::now() < deadline) {
             std::ifstream in(log);
             const std::string text{std::istreambuf_iterator<char>(in), {}};
             if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= count) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            std::this_thread::sleep_for(2ms);
         }
     };
     std::set<std::string> killed;
@@ -455,15 +376,14 @@ TEST(NamedMutex, ManyProcessesInOtherEnvironmentsExcludeEachOtherEvenWhenSomeAre
     for (const std::size_t victim : victims) {
         wait_for_lines(lines);
         lines += 60;
-        killed.insert(std::to_string(children[victim]->pid()));
-        children[victim]->kill_now();
-        children[victim]->wait();
+        killed.insert(std::to_string(children[victim].pid()));
+        children[victim].kill();
+        children[victim].wait();
     }
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (victims.count(i) > 0) continue;
-        EXPECT_EQ(children[i]->line(60000), "done") << "child " << i;
-        const int status = children[i]->wait();
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child " << i;
+        EXPECT_EQ(children[i].line(60s), "done") << "child " << i;
+        EXPECT_EQ(children[i].wait(), 0) << "child " << i;
     }
     std::ifstream in(log);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
@@ -475,8 +395,6 @@ TEST(NamedMutex, ManyProcessesInOtherEnvironmentsExcludeEachOtherEvenWhenSomeAre
         ++finished;
     }
     EXPECT_EQ(finished, static_cast<int>(children.size() - killed.size()));
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
 }
 
 // Restores the test's lock directory at the end of the scope.
@@ -498,10 +416,10 @@ TEST(NamedMutex, ThePlaceComesFromTheUserNotFromTheEnvironment) {
     const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
     ASSERT_NE(h, 0);
     ASSERT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
-    for (const EnvChanges& environment :
-         {EnvChanges{{"XDG_RUNTIME_DIR=/tmp", "TAMAREL_MUTEX_DIR=/tmp"}, {"TAMAREL_MUTEX_TEST_DIR"}},
-          EnvChanges{{"HOME=/nonexistent"}, {"TAMAREL_MUTEX_TEST_DIR", "XDG_RUNTIME_DIR"}}}) {
-        Child probe("probe", name, environment);
+    for (const std::vector<std::string>& environment :
+         {std::vector<std::string>{"XDG_RUNTIME_DIR=/tmp", "TAMAREL_MUTEX_DIR=/tmp", "TAMAREL_MUTEX_TEST_DIR="},
+          std::vector<std::string>{"HOME=/nonexistent", "TAMAREL_MUTEX_TEST_DIR=", "XDG_RUNTIME_DIR="}}) {
+        test_support::ChildProcess probe = start_child("probe", name, environment);
         EXPECT_EQ(probe.line(), "probe " + std::to_string(WAIT_TIMEOUT));
     }
     ReleaseMutex(h);
@@ -510,9 +428,8 @@ TEST(NamedMutex, ThePlaceComesFromTheUserNotFromTheEnvironment) {
 }
 
 TEST(NamedMutex, APlaceThatIsNotTheUsersOwnIsRefused) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tamarel-place-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path scratch = pattern;
+    const test_support::TempDir temp;
+    const std::filesystem::path scratch = temp.path();
     const std::filesystem::path open_to_all = scratch / "open";
     const std::filesystem::path link = scratch / "link";
     const std::filesystem::path good = scratch / "good";
@@ -542,8 +459,6 @@ TEST(NamedMutex, APlaceThatIsNotTheUsersOwnIsRefused) {
         EXPECT_NE(h, 0);
         CloseHandle(h);
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(scratch, ignored);
 }
 
 TEST(NamedMutex, AForkedChildOwnsNothingAndItsExitReleasesNothing) {
@@ -562,12 +477,12 @@ TEST(NamedMutex, AForkedChildOwnsNothingAndItsExitReleasesNothing) {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     {
-        Child probe("probe", name);
+        test_support::ChildProcess probe = start_child("probe", name);
         EXPECT_EQ(probe.line(), "probe " + std::to_string(WAIT_TIMEOUT));
     }
     EXPECT_EQ(ReleaseMutex(h), TRUE);
     {
-        Child probe("probe", name);
+        test_support::ChildProcess probe = start_child("probe", name);
         EXPECT_EQ(probe.line(), "probe " + std::to_string(WAIT_OBJECT_0));
     }
     CloseHandle(h);
