@@ -98,21 +98,20 @@ int child_main(const std::string& request) {
 
 // Lock files go to a scratch directory that the children are told of and that goes at the end.
 // Only TearDown removes it: a forked child's exit, which runs the destructors of statics (this
-// environment among them), must not take it away from its parent.
+// environment's among them), must not take it away from its parent.
+test_support::TempDir* lock_files = nullptr;
+
 class LockDirectory : public ::testing::Environment {
 public:
     void SetUp() override {
-        dir_ = new test_support::TempDir;
-        SetMutexDirectory(dir_->str());
-        ::setenv("TAMAREL_MUTEX_TEST_DIR", dir_->str().c_str(), 1);  // for the children
+        lock_files = new test_support::TempDir;
+        SetMutexDirectory(lock_files->str());
+        ::setenv("TAMAREL_MUTEX_TEST_DIR", lock_files->str().c_str(), 1);  // for the children
     }
     void TearDown() override {
-        delete dir_;
-        dir_ = nullptr;
+        delete lock_files;
+        lock_files = nullptr;
     }
-
-private:
-    test_support::TempDir* dir_ = nullptr;
 };
 [[maybe_unused]] ::testing::Environment* const lock_directory = ::testing::AddGlobalTestEnvironment(new LockDirectory);
 
