@@ -62,15 +62,14 @@ std::string quotate(const std::string& text, bool only_when_needed) {
 }
 
 void headtail(const std::string& text, std::string& head, std::string& tail) {
-    // The list's parse decides whether there is an item at all; its index error for item 0
-    // reaches the caller before head or tail is touched.
-    const auto list = wyx_slist();
-    list->SetCommaText(text);
-    static_cast<void>(list->Strings(0));
+    // Without an item (nothing but codes 1 to 32) the string list's index error for item 0
+    // reaches the caller before head or tail is touched. A zero byte is not passed over: the
+    // first item is then empty and ends before it.
+    const std::optional<rtl::CommaItem> first = rtl::NextCommaItem(text);
+    if (!first) static_cast<void>(wyx_slist()->Strings(0));
     // The head is the text up to the end of that item, quotes and all, so head and tail never
     // overlap and together give the text back.
-    const std::optional<rtl::CommaItem> first = rtl::NextCommaItem(text);
-    const auto end = static_cast<std::int32_t>(first ? first->end : text.size());
+    const auto end = static_cast<std::int32_t>(first->end);
     head = rtl::Copy(text, 1, end);
     tail = rtl::Copy(text, end + 1, tail_keep);
 }

@@ -1,6 +1,7 @@
 #include "vcl/Application.h"
 
 #include "rtl/Exception.h"
+#include "rtl/Program.h"
 #include "vcl/Dialogs.h"
 #include "win32/windows.h"
 
@@ -57,11 +58,7 @@ void install_screen_hooks() {
     win32::InstallScreenHooks(std::move(hooks));
 }
 
-std::string program_name() {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : exe.stem().string();
-}
+std::string program_name() { return std::filesystem::path(rtl::ProgramFileName()).stem().string(); }
 
 // The QApplication that post routines were registered with.
 QCoreApplication* registered_with = nullptr;
