@@ -27,6 +27,31 @@ std::string after_last_delimiter(const std::string& name) {
     return std::string(last.base(), name.end());
 }
 
+// The program's own file name, however long: the buffer grows while the name is cut to fit it.
+// Empty when the system cannot report it.
+std::string program_file_name() {
+    std::vector<char> buffer(win32::MAX_PATH + 1, '\0');
+    for (;;) {
+        const auto size = static_cast<win32::DWORD>(buffer.size());
+        const win32::DWORD length = win32::GetModuleFileNameA(nullptr, buffer.data(), size);
+        if (length < size) return std::string(buffer.data(), length);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+// The current directory, however long; empty when the system cannot report it.
+std::string current_directory() {
+    std::vector<char> buffer(win32::MAX_PATH, '\0');
+    for (;;) {
+        const auto size = static_cast<win32::DWORD>(buffer.size());
+        const win32::DWORD length = win32::GetCurrentDirectoryA(size, buffer.data());
+        // 0 is a failure; a length of the buffer's size or more is the size the name needs (it
+        // may have grown again by the time we ask once more).
+        if (length < size) return std::string(buffer.data(), length);
+        buffer.resize(std::max<std::size_t>(length, buffer.size() * 2));
+    }
+}
+
 }  // namespace
 
 void deslash(std::string& text) {
@@ -40,10 +65,9 @@ void slash(std::string& text) {
 
 std::string pgmdir() {
     if (detail::program_directory.empty()) {
-        std::vector<char> buffer(win32::MAX_PATH + 1, '\0');
-        const win32::DWORD size = static_cast<win32::DWORD>(buffer.size());
-        const win32::DWORD length = std::min(win32::GetModuleFileNameA(nullptr, buffer.data(), size), size);
-        std::string directory(buffer.data(), length);
+        std::string directory = program_file_name();
+        // A name that cannot be read gives no directory, and nothing is cached.
+        if (directory.empty()) return {};
         directory.resize(directory.size() - after_last_delimiter(directory).size());
         slash(directory);
         detail::program_directory = directory;
@@ -66,6 +90,7 @@ void fixdirectory() {
     if (fixdirectory_tried) return;
     fixdirectory_tried = true;
     std::string directory = pgmdir();
+    if (directory.empty()) return;  // the program's name cannot be read: nowhere to go
     deslash(directory);
     // A program in the POSIX root would otherwise ask for the empty name.
     if (directory.empty() && !rtl::HasDrives()) directory = pgmdir();
@@ -82,11 +107,7 @@ std::string extractname(const std::string& name) {
 }
 
 std::string getCDslash() {
-    std::vector<char> buffer(win32::MAX_PATH, '\0');
-    const win32::DWORD size = static_cast<win32::DWORD>(buffer.size());
-    const win32::DWORD length = win32::GetCurrentDirectoryA(size, buffer.data());
-    // 0 is a failure; a length of the buffer's size or more is the size the name would need.
-    std::string directory = length > 0 && length < size ? std::string(buffer.data(), length) : std::string();
+    std::string directory = current_directory();
     slash(directory);
     return directory;
 }

@@ -2,10 +2,12 @@
 #include "Tovak/Tovak.h"
 
 #include "internal/file_exists.h"
+#include "rtl/CommaText.h"
 #include "rtl/FileName.h"
 #include "rtl/Text.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace Tovak {
 
@@ -15,33 +17,6 @@ constexpr char quote = '"';
 // How much unquote keeps behind a leading quote, and how much of the rest headtail hands back.
 constexpr std::int32_t unquote_keep = 10000;
 constexpr std::int32_t tail_keep = 5000;
-
-// The position of the last character of the first comma-text item of `text`: leading codes 1 to
-// 32 are passed over (and so belong to the head); a quoted item ends at its closing quote, or at
-// the end when it is never closed; a bare one ends before the first code of 32 or less or comma.
-std::int32_t first_item_end(const std::string& text) {
-    const std::int32_t length = rtl::Length(text);
-    std::int32_t at = 1;
-    while (at <= length) {
-        const auto code = static_cast<unsigned char>(es(text, at));
-        if (code < 1 || code > 32) break;
-        ++at;
-    }
-    if (es(text, at) == quote) {
-        for (++at; at <= length; ++at) {
-            if (es(text, at) != quote) continue;
-            if (es(text, at + 1) != quote) return at;
-            ++at;  // a doubled quote stands for one
-        }
-        return length;
-    }
-    while (at <= length) {
-        const auto code = static_cast<unsigned char>(es(text, at));
-        if (code <= 32 || code == ',') break;
-        ++at;
-    }
-    return at - 1;
-}
 
 }  // namespace
 
@@ -87,14 +62,14 @@ std::string quotate(const std::string& text, bool only_when_needed) {
 }
 
 void headtail(const std::string& text, std::string& head, std::string& tail) {
-    // The list's parse decides whether there is an item at all; its index error for item 0
-    // reaches the caller before head or tail is touched.
-    const auto list = wyx_slist();
-    list->SetCommaText(text);
-    static_cast<void>(list->Strings(0));
+    // Without an item (nothing but codes 1 to 32) the string list's index error for item 0
+    // reaches the caller before head or tail is touched. A zero byte is not passed over: the
+    // first item is then empty and ends before it.
+    const std::optional<rtl::CommaItem> first = rtl::NextCommaItem(text);
+    if (!first) static_cast<void>(wyx_slist()->Strings(0));
     // The head is the text up to the end of that item, quotes and all, so head and tail never
     // overlap and together give the text back.
-    const std::int32_t end = first_item_end(text);
+    const auto end = static_cast<std::int32_t>(first->end);
     head = rtl::Copy(text, 1, end);
     tail = rtl::Copy(text, end + 1, tail_keep);
 }

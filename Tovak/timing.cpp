@@ -1,4 +1,4 @@
-// Hang countdown, interval timer, responsive wait, named-mutex test, system generation.
+// Hang countdown, interval timer and responsive wait.
 #include "Tovak/Tovak.h"
 #include "internal/timing_seam.h"
 
@@ -69,20 +69,5 @@ void mswait(std::int32_t ms) {
         vcl::Application.WaitForMessages(std::max<std::int32_t>(left, 1));
     }
 }
-
-bool mutoid(const std::string& name) {
-    // Never released or closed: the calling thread keeps the mutex until it ends.
-    const win32::HANDLE mutex = win32::CreateMutexA(nullptr, win32::FALSE, name.c_str());
-    return win32::WaitForSingleObject(mutex, 0) == win32::WAIT_TIMEOUT;
-}
-
-bool os_isw9x() {
-    win32::OSVERSIONINFOA info;
-    info.dwOSVersionInfoSize = sizeof info;
-    if (!win32::GetVersionExA(&info)) return true;
-    return info.dwMajorVersion < 5;
-}
-
-bool os_isxp() { return !os_isw9x(); }
 
 }  // namespace Tovak

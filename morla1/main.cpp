@@ -8,6 +8,8 @@
 int main() {
     try {
         vcl::Application.Initialize();
+        vcl::Application.SetIcon(":/tamarel.svg");
+        vcl::Application.SetDesktopEntry(TAMAREL_APP_ID);
         vcl::Application.CreateForm(Form1);
         vcl::Application.Run();
     } catch (const std::exception& e) {

@@ -68,10 +68,29 @@ int open_input(const char* name) {
     return fd;
 }
 
+// Opened without emptying it: the file is emptied only once it is known not to be the input.
 int open_output(const char* name) {
-    const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int fd = open(name, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) cant_open(name, "w");
     return fd;
+}
+
+bool same_regular_file(int a, int b) {
+    struct stat sa;
+    struct stat sb;
+    return fstat(a, &sa) == 0 && fstat(b, &sb) == 0 && S_ISREG(sa.st_mode) && S_ISREG(sb.st_mode) &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Copying a file onto itself would empty it, or read its own output until the disk is full.
+[[noreturn]] void input_is_output(const char* in_name) {
+    std::fprintf(stderr, "nulstrip: %s: input file is output file\n", in_name);
+    std::exit(exit_cant_open);
+}
+
+void empty_output(int fd, const char* name) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0) cant_open(name, "w");
 }
 
 }  // namespace
@@ -89,6 +108,8 @@ int main(int argc, char** argv) {
     const int out = line.output ? open_output(line.output) : STDOUT_FILENO;
     const char* in_name = line.input ? line.input : "standard input";
     const char* out_name = line.output ? line.output : "standard output";
+    if (same_regular_file(in, out)) input_is_output(in_name);
+    if (line.output) empty_output(out, line.output);
 
     for (;;) {
         const ssize_t got = read(in, in_buf, block_size);

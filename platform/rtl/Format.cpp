@@ -8,6 +8,9 @@ namespace rtl {
 
 namespace {
 
+// The widest field: a width beyond it, written or taken by '*', counts as this one.
+constexpr std::int64_t widest = std::int64_t{1} << 20;
+
 [[noreturn]] void report_error(std::string_view format, const std::string& what) {
     throw EConvertError("Invalid format \"" + std::string(format) + "\": " + what);
 }
@@ -61,11 +64,11 @@ private:
         if (i < format_.size() && format_[i] == '*') {
             const TVarRec& w = next("*");
             if (!w.IsInteger()) report_error(format_, "argument " + std::to_string(used_) + " is no width for '*'");
-            width = w.Integer() < 0 ? 0 : w.Integer();
+            width = std::clamp<std::int64_t>(w.Integer(), 0, widest);
             ++i;
         } else {
             while (i < format_.size() && format_[i] >= '0' && format_[i] <= '9') {
-                width = std::min<std::int64_t>(width * 10 + (format_[i] - '0'), 1 << 20);
+                width = std::min<std::int64_t>(width * 10 + (format_[i] - '0'), widest);
                 ++i;
             }
         }

@@ -1,9 +1,11 @@
 #include "rtl/StringList.h"
+#include "rtl/CommaText.h"
 
 #include "rtl/Exception.h"
 #include "rtl/Text.h"
 
 #include <utility>
+#include <vector>
 
 namespace rtl {
 
@@ -209,43 +211,11 @@ void TStringList::SetText(const std::string& text) {
 
 void TStringList::SetCommaText(const std::string& text) {
     // The list was written for zero-terminated texts: a zero byte ends the whole text.
-    const std::string_view s(text.c_str());
-    const auto blank = [&](std::size_t i) {
-        return i < s.size() && static_cast<unsigned char>(s[i]) >= 1 && static_cast<unsigned char>(s[i]) <= 32;
-    };
+    const std::vector<std::string> items = CommaItems(text.c_str());
     BeginUpdate();
     try {
         Clear();
-        std::size_t i = 0;
-        while (blank(i)) ++i;
-        while (i < s.size()) {
-            std::string item;
-            if (s[i] == '"') {
-                ++i;
-                while (i < s.size()) {
-                    if (s[i] == '"') {
-                        if (i + 1 < s.size() && s[i + 1] == '"') {
-                            item += '"';
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    item += s[i++];
-                }
-            } else {
-                const std::size_t start = i;
-                while (i < s.size() && static_cast<unsigned char>(s[i]) > 32 && s[i] != ',') ++i;
-                item.assign(s.substr(start, i - start));
-            }
-            Add(std::move(item));
-            while (blank(i)) ++i;
-            if (i < s.size() && s[i] == ',') {
-                ++i;
-                while (blank(i)) ++i;
-            }
-        }
+        for (const std::string& item : items) Add(item);
     } catch (...) {
         EndUpdate();
         throw;

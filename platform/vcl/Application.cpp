@@ -1,11 +1,13 @@
 #include "vcl/Application.h"
 
 #include "rtl/Exception.h"
+#include "rtl/Program.h"
 #include "vcl/Dialogs.h"
 #include "win32/windows.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QIcon>
 #include <QScreen>
 #include <QTimer>
 
@@ -56,11 +58,7 @@ void install_screen_hooks() {
     win32::InstallScreenHooks(std::move(hooks));
 }
 
-std::string program_name() {
-    std::error_code error;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string() : exe.stem().string();
-}
+std::string program_name() { return std::filesystem::path(rtl::ProgramFileName()).stem().string(); }
 
 // The QApplication that post routines were registered with.
 QCoreApplication* registered_with = nullptr;
@@ -148,6 +146,18 @@ void TApplication::Terminate() {
 }
 
 std::string TApplication::Title() const { return has_title_ ? title_ : program_name(); }
+
+bool TApplication::SetIcon(const std::string& file) {
+    const QIcon icon(QString::fromStdString(file));
+    // A file that is missing or not an image gives an icon without a picture.
+    if (!have_widgets() || icon.pixmap(32, 32).isNull()) return false;
+    QApplication::setWindowIcon(icon);
+    return true;
+}
+
+void TApplication::SetDesktopEntry(const std::string& id) {
+    QGuiApplication::setDesktopFileName(QString::fromStdString(id));
+}
 
 void TApplication::ShowException(const std::exception& e) {
     try {

@@ -3,12 +3,11 @@
 
 #include "rtl/Directory.h"
 #include "rtl/FileName.h"
+#include "rtl/Program.h"
 
-#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace win32 {
 
@@ -27,7 +26,8 @@ DWORD copy_out(const std::string& text, char* buffer, DWORD size) {
 }  // namespace
 
 DWORD GetEnvironmentVariableA(const char* name, char* buffer, DWORD size) {
-    if (name == nullptr) return 0;
+    // A name holding '=' names no variable (the host would match it against "NAME=VALUE").
+    if (name == nullptr || *name == '\0' || std::strchr(name, '=') != nullptr) return 0;
     const char* value = std::getenv(name);
     if (value == nullptr) return 0;
     return copy_out(value, buffer, size);
@@ -36,16 +36,8 @@ DWORD GetEnvironmentVariableA(const char* name, char* buffer, DWORD size) {
 DWORD GetModuleFileNameA(void* module, char* buffer, DWORD size) {
     // Only the running program's own module exists here.
     if (module != nullptr || buffer == nullptr || size == 0) return 0;
-    std::vector<char> link(4096);
-    for (;;) {
-        const ssize_t length = ::readlink("/proc/self/exe", link.data(), link.size());
-        if (length < 0) return 0;
-        if (static_cast<std::size_t>(length) < link.size()) {
-            link.resize(static_cast<std::size_t>(length));
-            break;
-        }
-        link.resize(link.size() * 2);
-    }
+    const std::string link = rtl::ProgramFileName();
+    if (link.empty()) return 0;
     // Too small a buffer gets the name cut to fit, terminated, and the buffer's size back.
     if (link.size() >= size) {
         std::memcpy(buffer, link.data(), size - 1);

@@ -3,9 +3,12 @@
 
 #include "internal/mutex_handles.h"
 
+#include <pthread.h>
 #include <unistd.h>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <ctime>
 
 namespace win32 {
 
@@ -29,6 +32,43 @@ BOOL transfer(HANDLE file, const void* buffer, DWORD count, DWORD* done, Transfe
     }
 }
 
+// While it lives, a write to a pipe, socket or terminal whose reader has gone fails with EPIPE
+// instead of killing the process: SIGPIPE is blocked in this thread alone, and one that the write
+// raised is taken back before the mask returns. The disposition stays as it is, so programs that
+// this process starts still die of SIGPIPE as usual.
+class PipeSignalHeld {
+public:
+    PipeSignalHeld() {
+        sigemptyset(&pipe_);
+        sigaddset(&pipe_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        was_pending_ = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        ::pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
+    }
+    ~PipeSignalHeld() {
+        const int saved_errno = errno;
+        if (broke_ && !was_pending_) {
+            const timespec no_wait{};
+            while (::sigtimedwait(&pipe_, nullptr, &no_wait) < 0 && errno == EINTR) {}
+        }
+        ::pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+        errno = saved_errno;
+    }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+    void note(ssize_t result) {
+        if (result < 0 && errno == EPIPE) broke_ = true;
+    }
+
+private:
+    sigset_t pipe_{};
+    sigset_t saved_{};
+    bool was_pending_ = false;
+    bool broke_ = false;
+};
+
 }  // namespace
 
 BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*) {
@@ -36,7 +76,12 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*) {
 }
 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void*) {
-    return transfer(file, buffer, count, done, [&](int fd, std::size_t n) { return ::write(fd, buffer, n); });
+    PipeSignalHeld held;
+    return transfer(file, buffer, count, done, [&](int fd, std::size_t n) {
+        const ssize_t written = ::write(fd, buffer, n);
+        held.note(written);
+        return written;
+    });
 }
 
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distance_high, DWORD method) {

@@ -1,24 +1,33 @@
 // Named mutexes shared between processes.
 //
-// Each name has a lock file in a directory private to the user ($TAMAREL_MUTEX_DIR when set, else
-// $XDG_RUNTIME_DIR/tamarel-mutex, else /tmp/tamarel-mutex-<uid>). The owning process holds an
-// exclusive flock on it; the kernel drops that lock when the process dies, so the mutex never
-// stays taken by a dead process. The file's first byte records how the last owner left: 'H'
-// (still held) or 'F' (released). A process that takes the lock and reads 'H' knows that the
-// previous owner ended without releasing: the mutex was abandoned. The boot id beside 'H' keeps
-// a file left over from before a restart from reading as abandoned.
+// Each name has a lock file in a directory private to the user: tamarel-mutex in the user's
+// runtime directory /run/user/UID when that exists, else .tamarel-mutex in the home directory the
+// password database names. The place comes from the user id and the file system alone, so every
+// process of the user finds the same one whatever its environment; it is used only when lstat
+// shows it owned by the user with mode 0700, so no other user can plant it or share it. Without
+// such a place every named mutex fails to open.
+//
+// The owning process holds an exclusive flock on the lock file; the kernel drops that lock when
+// the process dies, so the mutex never stays taken by a dead process. The file's first byte
+// records how the last owner left: 'H' (still held) or 'F' (released). A process that takes the
+// lock and reads 'H' knows that the previous owner ended without releasing: the mutex was
+// abandoned. The boot id beside 'H' keeps a file left over from before a restart from reading as
+// abandoned.
 //
 // Inside one process, ownership belongs to a thread and is recursive; threads of the process
 // queue on a condition variable, and only the thread that wins goes for the file lock.
 //
-// Limits: a process that forks without exec shares its lock files' descriptors with the child
-// (they are closed on exec). Initial ownership is taken whenever the mutex is free, whether or
-// not this call created it.
+// Descriptors are closed on exec. A child forked without exec owns nothing: it drops the lock
+// files' descriptors that it shares with its parent (closing them releases nothing while the
+// parent keeps its own) and opens its own when it waits. Initial ownership is taken whenever
+// the mutex is free, whether or not this call created it.
 #include "win32/windows.h"
 
 #include "internal/mutex_handles.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,7 +62,10 @@ struct MutexObject {
     std::thread::id owner;
     std::uint32_t recursion = 0;
     bool abandoned = false;  // unnamed only: the owning thread ended without releasing
-    int fd = -1;             // named only: the lock file
+    std::string key;         // named only: the lock file's name in the lock directory
+    int fd = -1;             // named only: the lock file, once opened in this process
+
+    bool named() const { return !key.empty(); }
 
     MutexObject() = default;
     MutexObject(const MutexObject&) = delete;
@@ -77,28 +89,80 @@ Registry& registry() {
 
 // ---- the lock files
 
-bool private_directory(const std::string& dir) {
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    struct stat st {};
-    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return false;
-    return (st.st_mode & 077) == 0 || ::chmod(dir.c_str(), 0700) == 0;
+// The lock directory, chosen once (or again after a test names its own).
+struct Place {
+    std::mutex lock;
+    bool chosen = false;
+    std::string chosen_by_test;
+    std::string path;
+    int fd = -1;  // the directory itself, so that it cannot be swapped between check and use
+};
+
+Place& place() {
+    static Place instance;
+    return instance;
 }
 
-const std::string& lock_directory() {
-    static const std::string dir = [] {
-        // A place of the caller's choosing (tests keep their lock files in a scratch directory).
-        const char* chosen = std::getenv("TAMAREL_MUTEX_DIR");
-        if (chosen != nullptr && *chosen != '\0')
-            return private_directory(chosen) ? std::string(chosen) : std::string();
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime != nullptr && runtime[0] == '/') {
-            const std::string candidate = std::string(runtime) + "/tamarel-mutex";
-            if (private_directory(candidate)) return candidate;
+// Opens `dir` when lstat shows a directory of this user with mode 0700 (no symbolic link); -1
+// otherwise. The open directory is checked again, so what is used is what was checked.
+int open_private_directory(const std::string& dir) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 07777) != 0700)
+        return -1;
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat opened {};
+    if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Makes the folder `name` in `parent` when missing (mode 0700 whatever the umask) and opens it.
+int make_private_directory(const std::string& parent, const std::string& name, std::string& path) {
+    path = parent + "/" + name;
+    if (::mkdir(path.c_str(), 0700) == 0) ::chmod(path.c_str(), 0700);
+    return open_private_directory(path);
+}
+
+std::string home_directory() {
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        entry.pw_dir == nullptr || entry.pw_dir[0] != '/')
+        return {};
+    return entry.pw_dir;
+}
+
+// The user's place, from the user id and the file system alone; -1 when none can be had.
+int open_user_place(std::string& path) {
+    const std::string runtime = "/run/user/" + std::to_string(::getuid());
+    struct stat st {};
+    if (::lstat(runtime.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) return -1;
+        return make_private_directory(runtime, "tamarel-mutex", path);
+    }
+    const std::string home = home_directory();
+    return home.empty() ? -1 : make_private_directory(home, ".tamarel-mutex", path);
+}
+
+// The lock directory's descriptor, or -1 when there is none to be had.
+int lock_directory() {
+    Place& p = place();
+    std::lock_guard guard(p.lock);
+    if (!p.chosen) {
+        p.chosen = true;
+        if (p.chosen_by_test.empty()) {
+            p.fd = open_user_place(p.path);
+        } else {
+            p.path = p.chosen_by_test;
+            p.fd = open_private_directory(p.path);
         }
-        const std::string fallback = "/tmp/tamarel-mutex-" + std::to_string(::getuid());
-        return private_directory(fallback) ? fallback : std::string();
-    }();
-    return dir;
+        if (p.fd < 0) p.path.clear();
+    }
+    return p.fd;
 }
 
 const std::string& boot_id() {
@@ -199,6 +263,14 @@ bool take_record(int fd) {
     return abandoned;
 }
 
+// The lock file of a key, opened in the lock directory (never through a symbolic link); -1 when
+// there is no lock directory or the file cannot be opened.
+int open_lock_file(const std::string& key) {
+    const int dir = lock_directory();
+    if (dir < 0) return -1;
+    return ::openat(dir, key.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
 // ---- ownership by threads
 
 void abandon(MutexObject& m) {
@@ -208,10 +280,11 @@ void abandon(MutexObject& m) {
     m.owner = {};
     m.claimed = false;
     // A named mutex keeps its 'H' record, which tells the next owner.
-    if (m.fd >= 0)
-        ::flock(m.fd, LOCK_UN);
-    else
+    if (m.named()) {
+        if (m.fd >= 0) ::flock(m.fd, LOCK_UN);
+    } else {
         m.abandoned = true;
+    }
     m.freed.notify_one();
 }
 
@@ -253,9 +326,10 @@ DWORD acquire(const std::shared_ptr<MutexObject>& m, DWORD milliseconds) {
     m->claimed = true;
 
     bool abandoned = false;
-    if (m->fd >= 0) {
+    if (m->named()) {
+        if (m->fd < 0) m->fd = open_lock_file(m->key);  // a forked child opens its own
         guard.unlock();
-        const FileLock result = lock_file(m->fd, forever, deadline);
+        const FileLock result = m->fd < 0 ? FileLock::Failed : lock_file(m->fd, forever, deadline);
         if (result == FileLock::Taken) abandoned = take_record(m->fd);
         guard.lock();
         if (result != FileLock::Taken) {
@@ -283,18 +357,59 @@ std::shared_ptr<MutexObject> lookup(HANDLE handle) {
 
 std::shared_ptr<MutexObject> open_named(const std::string& name) {
     const std::string key = file_key(name);
-    if (key.empty() || lock_directory().empty()) return nullptr;
+    if (key.empty()) return nullptr;
     Registry& r = registry();
     std::lock_guard guard(r.lock);
     if (auto existing = r.named[key].lock()) return existing;
-    const std::string path = lock_directory() + "/" + key;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = open_lock_file(key);
     if (fd < 0) return nullptr;
     auto object = std::make_shared<MutexObject>();
+    object->key = key;
     object->fd = fd;
     r.named[key] = object;
     return object;
 }
+
+// ---- fork without exec: the child owns nothing and shares no lock file with its parent
+
+// The named objects alive at the fork, each locked from before the fork until after it.
+std::vector<std::shared_ptr<MutexObject>>& held_across_fork() {
+    static std::vector<std::shared_ptr<MutexObject>> objects;
+    return objects;
+}
+
+void before_fork() {
+    Registry& r = registry();
+    r.lock.lock();
+    for (const auto& [key, weak] : r.named)
+        if (auto object = weak.lock()) held_across_fork().push_back(std::move(object));
+    for (const auto& object : held_across_fork()) object->lock.lock();
+    place().lock.lock();
+}
+
+void after_fork(bool in_child) {
+    place().lock.unlock();
+    for (const auto& object : held_across_fork()) {
+        if (in_child) {
+            // Unlocking or closing through the shared descriptor would release the parent's lock;
+            // closing it merely drops this process's reference.
+            if (object->fd >= 0) ::close(object->fd);
+            object->fd = -1;
+            object->owner = {};
+            object->recursion = 0;
+            object->claimed = false;
+        }
+        object->lock.unlock();
+    }
+    held_across_fork().clear();
+    registry().lock.unlock();
+}
+
+[[maybe_unused]] const bool fork_handlers = [] {
+    ::pthread_atfork(
+        before_fork, [] { after_fork(false); }, [] { after_fork(true); });
+    return true;
+}();
 
 }  // namespace
 
@@ -327,7 +442,7 @@ BOOL ReleaseMutex(HANDLE mutex) {
         std::lock_guard guard(m->lock);
         if (m->recursion == 0 || m->owner != std::this_thread::get_id()) return FALSE;
         if (--m->recursion > 0) return TRUE;
-        if (m->fd >= 0) {
+        if (m->named() && m->fd >= 0) {
             write_record(m->fd, "F\n");
             ::flock(m->fd, LOCK_UN);
         }
@@ -337,6 +452,23 @@ BOOL ReleaseMutex(HANDLE mutex) {
     }
     forget_owned(m);
     return TRUE;
+}
+
+void SetMutexDirectory(const std::string& dir) {
+    Place& p = place();
+    std::lock_guard guard(p.lock);
+    if (p.fd >= 0) ::close(p.fd);
+    p.fd = -1;
+    p.chosen = false;
+    p.path.clear();
+    p.chosen_by_test = dir;
+}
+
+std::string MutexDirectory() {
+    lock_directory();
+    Place& p = place();
+    std::lock_guard guard(p.lock);
+    return p.path;
 }
 
 namespace detail {

@@ -2,12 +2,18 @@
 // process, so each case runs in a fresh child: this test program started again with one test.
 #include "Tovak/Tovak.h"
 
+#include "internal/library_state.h"
 #include "test_support/child_process.h"
+#include "test_support/current_dir_scope.h"
+#include "test_support/deep_directory.h"
 #include "test_support/temp_dir.h"
 #include "vcl/Dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -64,6 +70,19 @@ TEST(FixdirectoryChild, ReportsAnUnenterableDirectoryOnceAndStaysPut) {
     EXPECT_EQ(presenter.Dialogs().size(), 1u);
 }
 
+// In the child, a copy of the test program whose full name is too long for the system to report.
+TEST(FixdirectoryChild, AProgramWhoseNameCannotBeReadHasNoDirectoryToEnter) {
+    if (!in_child()) GTEST_SKIP() << "runs as a child of Fixdirectory.*";
+    vcl::ScriptedPresenter presenter;
+    vcl::PresenterScope scope(presenter);
+    const fs::path started_in = fs::current_path();
+    EXPECT_EQ(Tovak::pgmdir(), "");
+    EXPECT_EQ(Tovak::detail::program_directory, "");  // nothing cached
+    Tovak::fixdirectory();
+    EXPECT_EQ(fs::current_path(), started_in);
+    EXPECT_TRUE(presenter.Dialogs().empty());
+}
+
 // Runs `program` (a copy of this test program) with only the child test `test`, in `cwd`, with
 // TOVAK_IO_CHILD set so that the test does its work instead of skipping.
 void expect_child_passes(const std::string& program, const std::string& test, const fs::path& cwd) {
@@ -88,6 +107,22 @@ TEST(Fixdirectory, ShowsOneErrorBoxWhenTheProgramDirectoryCannotBeEntered) {
     fs::copy_file(self_program(), copy);
     fs::permissions(copy, fs::perms::owner_all);
     expect_child_passes(copy.string(), "ReportsAnUnenterableDirectoryOnceAndStaysPut", cwd.path());
+}
+
+TEST(Fixdirectory, DoesNothingForAProgramWhoseNameIsTooLongToRead) {
+    const test_support::CurrentDirScope saved_cwd;
+    TempDir parent;
+    TempDir cwd;
+    const test_support::DeepDirectory deep(parent.path(), PATH_MAX + 100);
+    fs::copy_file(self_program(), "test_tovak_io");
+    fs::permissions("test_tovak_io", fs::perms::owner_all);
+    // Started through a descriptor opened from its own directory: no call ever names the whole
+    // path, and the child runs in a directory of ordinary length.
+    const int program = ::open("test_tovak_io", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(program, 0);
+    expect_child_passes("/proc/self/fd/" + std::to_string(program),
+                        "AProgramWhoseNameCannotBeReadHasNoDirectoryToEnter", cwd.path());
+    ::close(program);
 }
 
 }  // namespace

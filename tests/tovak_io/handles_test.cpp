@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 #include <filesystem>
@@ -190,6 +192,50 @@ TEST(Hprintf, OnAHandleThatIsNotOpenShowsTheFailureAndGivesMinusOne) {
     vcl::PresenterScope scope(presenter);
     EXPECT_EQ(Tovak::hprintf(-1, "hello"), -1);
     expect_one_failure_box(presenter);
+}
+
+// SIGPIPE's disposition, whether it is blocked in this thread, and whether one is pending.
+std::string pipe_signal_state() {
+    struct sigaction action {};
+    ::sigaction(SIGPIPE, nullptr, &action);
+    sigset_t mask;
+    sigset_t pending;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
+    ::sigpending(&pending);
+    return std::string(action.sa_handler == SIG_DFL ? "default" : "changed") +
+           (sigismember(&mask, SIGPIPE) ? " blocked" : "") + (sigismember(&pending, SIGPIPE) ? " pending" : "");
+}
+
+// Checks, in a child of the test (before the mend the signal ended the whole process): a write
+// whose reader has gone shows the failure box and gives -1, and leaves SIGPIPE as it was, so a
+// program started afterwards still dies of it.
+bool broken_reader_fails_like_any_write() {
+    bool ok = pipe_signal_state() == "default";
+    int pipe_fds[2];
+    int sockets[2];
+    if (::pipe(pipe_fds) != 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0) return false;
+    ::close(pipe_fds[0]);
+    ::close(sockets[1]);
+    for (const int writer : {pipe_fds[1], sockets[0]}) {
+        vcl::ScriptedPresenter presenter;
+        vcl::PresenterScope scope(presenter);
+        ok = Tovak::hprintf(writer, "%s", {std::string(1300, 'p')}) == -1 && ok;
+        ok = presenter.Dialogs().size() == 1 && presenter.Last().text == "hprintf result<>count failure" && ok;
+        ok = pipe_signal_state() == "default" && ok;
+    }
+    const pid_t program = ::fork();
+    if (program == 0) {
+        ::dup2(pipe_fds[1], 1);
+        ::execl("/bin/sh", "sh", "-c", "echo reader gone", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(program, &status, 0);
+    return ok && WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE;
+}
+
+TEST(Hprintf, AReaderThatHasGoneFailsTheWriteNotTheProcess) {
+    EXPECT_EXIT(std::_Exit(broken_reader_fails_like_any_write() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 // Limits the size of files this process may write, so that a write is cut short or refused.

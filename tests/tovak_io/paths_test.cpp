@@ -6,10 +6,13 @@
 #include "rtl/Convention.h"
 #include "test_support/child_process.h"
 #include "test_support/current_dir_scope.h"
+#include "test_support/deep_directory.h"
 #include "test_support/env_scope.h"
 #include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
+
+#include <climits>
 
 namespace {
 
@@ -154,6 +157,17 @@ TEST(GetCDslash, IsTheSeparatorAloneWhenTheDirectoryCannotBeRead) {
     EXPECT_EQ(name, "/x");
 }
 
+TEST(GetCDslash, ADirectoryLongerThanThePathLimitIsGivenWhole) {
+    CurrentDirScope saved_cwd;
+    TempDir parent;
+    const test_support::DeepDirectory deep(parent.path());
+    ASSERT_GT(deep.path().size(), static_cast<std::size_t>(PATH_MAX));
+    EXPECT_EQ(Tovak::getCDslash(), deep.path() + "/");
+    std::string name = "data.txt";
+    Tovak::cwdize(name);
+    EXPECT_EQ(name, deep.path() + "/data.txt");
+}
+
 TEST(WyxGetEnv, ReadsTheWholeValueAndGivesEmptyForAnUnsetVariable) {
     EnvScope variable("TOVAK_IO_VARIABLE");
     variable.unset();
@@ -162,6 +176,13 @@ TEST(WyxGetEnv, ReadsTheWholeValueAndGivesEmptyForAnUnsetVariable) {
         variable.set(value);
         EXPECT_EQ(Tovak::WyxGetEnv("TOVAK_IO_VARIABLE"), value);
     }
+}
+
+TEST(WyxGetEnv, ANameHoldingAnEqualsSignNamesNoVariable) {
+    EnvScope variable("TOVAK_IO_EQV", "a=b=c");
+    for (const std::string name : {"TOVAK_IO_EQV=a", "TOVAK_IO_EQV=", "TOVAK_IO_EQV=a=b", "=", ""})
+        EXPECT_EQ(Tovak::WyxGetEnv(name), "") << name;
+    EXPECT_EQ(Tovak::WyxGetEnv("TOVAK_IO_EQV"), "a=b=c");
 }
 
 TEST(Pathlist, CurrentDirectoryFirstThenEveryNonEmptyPathEntryUnquotedAndSlashed) {

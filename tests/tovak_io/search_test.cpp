@@ -274,4 +274,15 @@ TEST_F(WindowsProgramSearch, CheckpathSeesTheExtensionOfTheFoundName) {
     for (const Case& c : cases) EXPECT_EQ(Tovak::checkpath(c.name, false), c.runnable) << c.name;
 }
 
+// Unlike isbatch, checkpath counts .cmd as batch on systems of every version.
+TEST_F(WindowsProgramSearch, CheckpathCountsCmdAsBatchBelowMajorVersion5Too) {
+    make("cwd", "prog.cmd");
+    set_path({dir("bin")});
+    for (const int major : {3, 4, 5, 6}) {
+        ReportedVersion version(major);
+        EXPECT_FALSE(Tovak::checkpath("prog.cmd", false)) << "major " << major;
+        EXPECT_FALSE(Tovak::checkpath("missing.CMD", false)) << "major " << major;
+    }
+}
+
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <climits>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -68,6 +70,16 @@ TEST(Tokenate, AcceptsOneOfItsOwnEntriesAsTheText) {
     expect_tokens({"second,third"}, "own entry");
 }
 
+TEST(TokenArray, EntriesOutsideOneTo30RaiseOutOfRange) {
+    for (const std::int32_t i : {INT32_MIN, INT32_MIN + 1, -1, 0, 31, INT32_MAX}) {
+        EXPECT_THROW(static_cast<void>(Tovak::tokenarray[i]), std::out_of_range) << i;
+        const Tovak::TokenArray& constant = Tovak::tokenarray;
+        EXPECT_THROW(static_cast<void>(constant[i]), std::out_of_range) << i;
+    }
+    EXPECT_NO_THROW(static_cast<void>(Tovak::tokenarray[1]));
+    EXPECT_NO_THROW(static_cast<void>(Tovak::tokenarray[30]));
+}
+
 // Writes the lines into a file and reads them back with tokenhget.
 class TokenFile {
 public:
@@ -107,6 +119,22 @@ TEST(Tokenhget, ALastLineWithoutCarriageReturnIsNeverTokenized) {
     EXPECT_FALSE(Tovak::tokenhget(file.handle()));
     EXPECT_EQ(Tovak::tokenstr, "last line");
     expect_tokens({"a", "b"}, "after the last line");
+}
+
+// A line beyond hgets' 500 characters comes in pieces, each a line of its own: a piece that
+// begins with ';' is a comment, the rest are tokenized.
+TEST(Tokenhget, ALineLongerThan500CharactersIsReadInPieces) {
+    const std::string first = "a " + std::string(498, 'b');
+    const std::string comment = ";c " + std::string(497, 'd');
+    const std::string last = "e f";
+    TokenFile file(first + comment + last + "\r\n");
+    ASSERT_TRUE(Tovak::tokenhget(file.handle()));
+    EXPECT_EQ(Tovak::tokenstr, first);
+    expect_tokens({"a", std::string(498, 'b')}, "first piece");
+    ASSERT_TRUE(Tovak::tokenhget(file.handle()));  // the comment piece is passed over
+    EXPECT_EQ(Tovak::tokenstr, last);
+    expect_tokens({"e", "f"}, "last piece");
+    EXPECT_FALSE(Tovak::tokenhget(file.handle()));
 }
 
 }  // namespace

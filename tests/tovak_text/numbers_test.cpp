@@ -6,10 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <climits>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
+
+// AddressSanitizer's shadow memory does not fit under an address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVAK_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVAK_TEST_UNDER_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -91,6 +104,53 @@ TEST(FormatNumbers, PadWithZerosToTheWidth) {
         EXPECT_EQ(Tovak::formatint(c.value, c.width), c.decimal) << c.value << " width " << c.width;
         EXPECT_EQ(Tovak::formathex(c.value, c.width), c.hex) << c.value << " width " << c.width;
     }
+}
+
+// The widest field the formatter makes, however wide the width asked for.
+constexpr std::size_t widest = std::size_t{1} << 20;
+
+// Runs `check` in a child whose address space may grow by at most `headroom` bytes beyond what
+// it already has; true when the child ends normally with exit code 0 (check's answer).
+[[maybe_unused]] bool passes_in_small_address_space(std::uint64_t headroom, bool (*check)()) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        std::uint64_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t limit = pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+        const rlimit rl{limit, limit};
+        ::setrlimit(RLIMIT_AS, &rl);
+        ::alarm(60);  // a wider field could take long to fill
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(FormatNumbers, StarWidthsAreBoundedLikeDigitWidths) {
+#ifdef TOVAK_TEST_UNDER_ASAN
+    GTEST_SKIP() << "an address-space limit does not mix with AddressSanitizer";
+#else
+    // Before the bound, a width of INT32_MAX asked for gigabytes and std::bad_alloc escaped.
+    const bool bounded = passes_in_small_address_space(std::uint64_t{256} << 20, [] {
+        const string blanks(widest - 1, ' ');
+        const string zeros(widest - 1, '0');
+        return Tovak::safe_format("%*d", {INT32_MAX, 7}) == blanks + "7" &&
+               Tovak::safe_format("%-*s|", {INT32_MAX, "a"}) == "a" + blanks + "|" &&
+               Tovak::safe_format("%*d", {INT32_MAX, 7}) == Tovak::safe_format("%99999999999d", {7}) &&
+               Tovak::formatint(7, INT32_MAX) == zeros + "7" &&
+               Tovak::formathex(255, INT32_MAX) == zeros.substr(1) + "FF";
+    });
+    EXPECT_TRUE(bounded);
+#endif
+}
+
+TEST(FormatNumbers, WidthsUpToTheBoundAreKept) {
+    for (const std::int32_t width : {1000, static_cast<std::int32_t>(widest) - 1, static_cast<std::int32_t>(widest)}) {
+        EXPECT_EQ(Tovak::formatint(-3, width).size(), static_cast<std::size_t>(width));
+        EXPECT_EQ(Tovak::safe_format("%*x", {width, 1}).size(), static_cast<std::size_t>(width));
+    }
+    EXPECT_EQ(Tovak::safe_format("%*s", {static_cast<std::int32_t>(widest) + 1, "x"}).size(), widest);
 }
 
 // ---- text to number ----

@@ -163,6 +163,12 @@ TEST(Headtail, OddFirstItemsStillSplitTheText) {
         {"\"" + over_long + "\" x", "\"" + over_long + "\"", " x"},
         {"\"\" x", "\"\"", " x"},
         {",a", "", ",a"},
+        // A zero byte has a code of 32 or less: the first item is empty and ends before it.
+        {string("\0abc", 4), "", string("\0abc", 4)},
+        {string(" \0abc x", 7), " ", string("\0abc x", 6)},
+        {string("\x01\0abc", 5), "\x01", string("\0abc", 4)},
+        {string("ab\0c", 4), "ab", string("\0c", 2)},
+        {string("\"a\0b\" c", 7), string("\"a\0b\"", 5), " c"},
     };
     for (const auto& c : cases) expect_headtail(c);
 }

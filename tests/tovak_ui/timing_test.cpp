@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +179,7 @@ TEST(Mutoid, OwnedByThisThreadItIsFreeHeldByAnotherItIsTaken) {
 
 TEST(Mutoid, AnotherProcessHoldsItUntilItEnds) {
     const std::string name = fresh_mutex_name("process");
+    // The child runs in this process's own environment, as a second copy of a program would.
     test_support::ChildProcess child = test_support::run_self({}, {.env = {"TOVAK_MUTOID_CHILD=" + name}});
     EXPECT_EQ(child.line(), "owned");
     std::thread([&] { EXPECT_TRUE(Tovak::mutoid(name)); }).join();  // held by the child
@@ -185,6 +187,7 @@ TEST(Mutoid, AnotherProcessHoldsItUntilItEnds) {
     child.wait();
     EXPECT_FALSE(Tovak::mutoid(name));  // abandoned: this thread owns it now
     std::thread([&] { EXPECT_TRUE(Tovak::mutoid(name)); }).join();
+    std::filesystem::remove(std::filesystem::path(win32::MutexDirectory()) / ("m-" + name));
 }
 
 }  // namespace

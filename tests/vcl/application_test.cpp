@@ -6,8 +6,11 @@
 #include "win32/windows.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QImage>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
@@ -160,3 +163,20 @@ TEST(ScreenHooks, Win32ScreenCallsReachQt) {
 }
 
 }  // namespace
+
+// The program's own SVG icon, drawn through Qt's SVG plugin, on every window.
+TEST(ApplicationIcon, AnSvgIconBecomesEveryWindowsIcon) {
+    const QIcon before = QApplication::windowIcon();
+    ASSERT_TRUE(Application.SetIcon(TAMAREL_SOURCE_DIR "/packaging/tamarel.svg"));
+    TForm form(nullptr);
+    const QImage drawn = form.Widget()->windowIcon().pixmap(48, 48).toImage();
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_NE(drawn.pixelColor(24, 24).alpha(), 0) << "the icon's middle is drawn";
+    QApplication::setWindowIcon(before);
+}
+
+TEST(ApplicationIcon, AnIconThatCannotBeReadChangesNothing) {
+    const QIcon before = QApplication::windowIcon();
+    EXPECT_FALSE(Application.SetIcon("/nonexistent/tamarel.svg"));
+    EXPECT_EQ(QApplication::windowIcon().cacheKey(), before.cacheKey());
+}

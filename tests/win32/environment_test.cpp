@@ -51,6 +51,15 @@ TEST(GetEnvironmentVariableA, FollowsTheSizeRules) {
     EXPECT_EQ(GetEnvironmentVariableA(nullptr, nullptr, 0), 0u);
 }
 
+TEST(GetEnvironmentVariableA, ANameHoldingAnEqualsSignOrEmptyNamesNoVariable) {
+    EnvScope set("TAMAREL_TEST_EQV", "a=b=c");
+    for (const char* name : {"TAMAREL_TEST_EQV=a", "TAMAREL_TEST_EQV=a=b", "=", ""}) {
+        char buffer[100] = "untouched";
+        EXPECT_EQ(GetEnvironmentVariableA(name, buffer, sizeof buffer), 0u) << name;
+        EXPECT_STREQ(buffer, "untouched");
+    }
+}
+
 TEST(GetModuleFileNameA, NamesTheRunningProgram) {
     const std::string self = test_support::self_program().string();
     std::vector<char> buffer(MAX_PATH);

@@ -5,21 +5,32 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
 using namespace win32;
 using namespace std::chrono_literals;
 
-// ---- the child's side: this same program, started with TAMAREL_MUTEX_CHILD=mode:name
+// ---- the child's side: this same program, started with TAMAREL_MUTEX_CHILD=mode:name and, unless
+// it is to use the user's usual place, TAMAREL_MUTEX_TEST_DIR naming the test's lock directory
 
 void say(const std::string& line) {
     const std::string text = line + "\n";
@@ -35,10 +46,32 @@ void wait_for_end_of_input() {
 // release: take it, say so, and release it when the input ends
 // wait:    wait for it as long as it takes, say so, release it
 // probe:   try it once without waiting and say what came back
+// hammer:  TAMAREL_MUTEX_HAMMER=COUNT:FILE times: take it, append "PID in" and "PID out" to FILE
+//          with a pause between, release it; then say "done"
 int child_main(const std::string& request) {
     const std::string mode = request.substr(0, request.find(':'));
     const std::string name = request.substr(request.find(':') + 1);
     const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
+    if (mode == "hammer") {
+        const std::string job = std::getenv("TAMAREL_MUTEX_HAMMER");
+        const int count = std::stoi(job.substr(0, job.find(':')));
+        const std::string file = job.substr(job.find(':') + 1);
+        const std::string pid = std::to_string(::getpid());
+        for (int i = 0; i < count; ++i) {
+            const DWORD took_it = WaitForSingleObject(h, INFINITE);
+            if (took_it != WAIT_OBJECT_0 && took_it != WAIT_ABANDONED) return 1;
+            const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+            const std::string in = pid + " in\n";
+            const std::string out = pid + " out\n";
+            if (::write(fd, in.data(), in.size()) != static_cast<ssize_t>(in.size())) return 1;
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            if (::write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size())) return 1;
+            ::close(fd);
+            if (!ReleaseMutex(h)) return 1;
+        }
+        say("done");
+        return 0;
+    }
     if (mode == "probe") {
         say("probe " + std::to_string(WaitForSingleObject(h, 0)));
         return 0;
@@ -55,23 +88,30 @@ int child_main(const std::string& request) {
 
 // Runs before the tests: a child acts and ends here (holding a mutex at exit abandons it).
 [[maybe_unused]] const bool child_ran = [] {
-    if (const char* request = std::getenv("TAMAREL_MUTEX_CHILD")) std::exit(child_main(request));
-    return false;
+    const char* request = std::getenv("TAMAREL_MUTEX_CHILD");
+    if (request == nullptr) return false;
+    if (const char* dir = std::getenv("TAMAREL_MUTEX_TEST_DIR")) SetMutexDirectory(dir);
+    std::exit(child_main(request));
 }();
 
 // ---- the parent's side
 
-// Lock files go to a scratch directory that the children inherit and that goes at the end.
+// Lock files go to a scratch directory that the children are told of and that goes at the end.
+// Only TearDown removes it: a forked child's exit, which runs the destructors of statics (this
+// environment's among them), must not take it away from its parent.
+test_support::TempDir* lock_files = nullptr;
+
 class LockDirectory : public ::testing::Environment {
 public:
     void SetUp() override {
-        dir_.emplace();
-        ::setenv("TAMAREL_MUTEX_DIR", dir_->str().c_str(), 1);
+        lock_files = new test_support::TempDir;
+        SetMutexDirectory(lock_files->str());
+        ::setenv("TAMAREL_MUTEX_TEST_DIR", lock_files->str().c_str(), 1);  // for the children
     }
-    void TearDown() override { dir_.reset(); }
-
-private:
-    std::optional<test_support::TempDir> dir_;
+    void TearDown() override {
+        delete lock_files;
+        lock_files = nullptr;
+    }
 };
 [[maybe_unused]] ::testing::Environment* const lock_directory = ::testing::AddGlobalTestEnvironment(new LockDirectory);
 
@@ -81,8 +121,12 @@ std::string unique_name(const std::string& what) {
 }
 
 // This same program as a child that acts on the mutex `name` as `mode` says; it runs no test.
-test_support::ChildProcess start_child(const std::string& mode, const std::string& name) {
-    return test_support::run_self({"--gtest_filter=-*"}, {.env = {"TAMAREL_MUTEX_CHILD=" + mode + ":" + name}});
+// `env` adds NAME=VALUE entries to this process's environment or replaces them (an empty value
+// stands for none: an empty TAMAREL_MUTEX_TEST_DIR sends the child to the user's usual place).
+test_support::ChildProcess start_child(const std::string& mode, const std::string& name,
+                                       std::vector<std::string> env = {}) {
+    env.push_back("TAMAREL_MUTEX_CHILD=" + mode + ":" + name);
+    return test_support::run_self({"--gtest_filter=-*"}, {.env = std::move(env)});
 }
 
 const std::string took = "took " + std::to_string(WAIT_OBJECT_0);
@@ -273,6 +317,174 @@ TEST(Mutex, AnyOtherNameWorksEvenWithSlashesOrAtFullLength) {
     ReleaseMutex(slash);
     CloseHandle(slash);
     CloseHandle(escaped);
+}
+
+// ---- many processes, other environments, forks, and places that are not the user's own
+
+// Checks the shared log of hammering children: nobody's "in" may come between another's "in" and
+// "out", except after a child killed inside its critical section. Gives each child's full rounds.
+std::map<std::string, int> rounds_without_interleaving(const std::string& log, const std::set<std::string>& killed) {
+    std::map<std::string, int> rounds;
+    std::istringstream lines(log);
+    std::string pid;
+    std::string step;
+    std::string inside;  // whose "in" is the last line so far without its "out"
+    while (lines >> pid >> step) {
+        if (step == "in") {
+            EXPECT_TRUE(inside.empty() || killed.count(inside) > 0) << pid << " came in while " << inside << " was in";
+            inside = pid;
+        } else {
+            EXPECT_EQ(inside, pid) << pid << " went out without being in";
+            ++rounds[pid];
+            inside.clear();
+        }
+    }
+    return rounds;
+}
+
+TEST(NamedMutex, ManyProcessesInOtherEnvironmentsExcludeEachOtherEvenWhenSomeAreKilled) {
+    const std::string name = unique_name("hammer");
+    const test_support::TempDir scratch;
+    const std::string log = scratch / "log";
+    constexpr int rounds = 40;
+    const std::string job = "TAMAREL_MUTEX_HAMMER=" + std::to_string(rounds) + ":" + log;
+    // Each child sees another environment: none of it may decide where the lock files are.
+    const std::vector<std::vector<std::string>> environments{
+        {job},
+        {job, "XDG_RUNTIME_DIR=", "HOME="},
+        {job, "XDG_RUNTIME_DIR=" + scratch.str()},
+        {job, "TAMAREL_MUTEX_DIR=" + scratch.str()},
+        {job, "HOME=" + scratch.str(), "XDG_RUNTIME_DIR=/nonexistent"},
+        {job, "PATH="},
+    };
+    std::vector<test_support::ChildProcess> children;
+    for (const auto& environment : environments) children.push_back(start_child("hammer", name, environment));
+    // Two of them are killed part-way, whatever they are doing at that moment.
+    const auto wait_for_lines = [&](std::size_t count) {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::ifstream in(log);
+            const std::string text{std::istreambuf_iterator<char>(in), {}};
+            if (static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) >= count) return;
+            std::this_thread::sleep_for(2ms);
+        }
+    };
+    std::set<std::string> killed;
+    const std::set<std::size_t> victims{1, 4};
+    std::size_t lines = 30;
+    for (const std::size_t victim : victims) {
+        wait_for_lines(lines);
+        lines += 60;
+        killed.insert(std::to_string(children[victim].pid()));
+        children[victim].kill();
+        children[victim].wait();
+    }
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (victims.count(i) > 0) continue;
+        EXPECT_EQ(children[i].line(60s), "done") << "child " << i;
+        EXPECT_EQ(children[i].wait(), 0) << "child " << i;
+    }
+    std::ifstream in(log);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    const std::map<std::string, int> done = rounds_without_interleaving(text, killed);
+    int finished = 0;
+    for (const auto& [pid, count] : done) {
+        if (killed.count(pid) > 0) continue;
+        EXPECT_EQ(count, rounds) << pid;
+        ++finished;
+    }
+    EXPECT_EQ(finished, static_cast<int>(children.size() - killed.size()));
+}
+
+// Restores the test's lock directory at the end of the scope.
+struct PlaceScope {
+    explicit PlaceScope(const std::string& dir) : saved(MutexDirectory()) { SetMutexDirectory(dir); }
+    ~PlaceScope() { SetMutexDirectory(saved); }
+    std::string saved;
+};
+
+TEST(NamedMutex, ThePlaceComesFromTheUserNotFromTheEnvironment) {
+    const std::string name = unique_name("usual-place");
+    PlaceScope usual("");
+    const std::string place = MutexDirectory();
+    if (place.empty()) GTEST_SKIP() << "this user has neither a runtime directory nor a home directory to use";
+    struct stat st {};
+    ASSERT_EQ(::lstat(place.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, ::getuid());
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
+    ASSERT_NE(h, 0);
+    ASSERT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+    for (const std::vector<std::string>& environment :
+         {std::vector<std::string>{"XDG_RUNTIME_DIR=/tmp", "TAMAREL_MUTEX_DIR=/tmp", "TAMAREL_MUTEX_TEST_DIR="},
+          std::vector<std::string>{"HOME=/nonexistent", "TAMAREL_MUTEX_TEST_DIR=", "XDG_RUNTIME_DIR="}}) {
+        test_support::ChildProcess probe = start_child("probe", name, environment);
+        EXPECT_EQ(probe.line(), "probe " + std::to_string(WAIT_TIMEOUT));
+    }
+    ReleaseMutex(h);
+    CloseHandle(h);
+    std::filesystem::remove(std::filesystem::path(place) / ("m-" + name));
+}
+
+TEST(NamedMutex, APlaceThatIsNotTheUsersOwnIsRefused) {
+    const test_support::TempDir temp;
+    const std::filesystem::path scratch = temp.path();
+    const std::filesystem::path open_to_all = scratch / "open";
+    const std::filesystem::path link = scratch / "link";
+    const std::filesystem::path good = scratch / "good";
+    ::mkdir(open_to_all.c_str(), 0700);
+    ::chmod(open_to_all.c_str(), 0755);
+    ::mkdir(good.c_str(), 0700);
+    std::filesystem::create_directory_symlink(good, link);
+    std::vector<std::filesystem::path> refused{open_to_all, link, scratch / "missing"};
+    if (::getuid() == 0) {  // only the superuser can make a directory that belongs to another user
+        const std::filesystem::path foreign = scratch / "foreign";
+        ::mkdir(foreign.c_str(), 0700);
+        if (::chown(foreign.c_str(), 65534, 65534) == 0) refused.push_back(foreign);
+    }
+    for (const auto& dir : refused) {
+        SCOPED_TRACE(dir.string());
+        PlaceScope place(dir.string());
+        EXPECT_EQ(MutexDirectory(), "");
+        const HANDLE h = CreateMutexA(nullptr, FALSE, unique_name("refused").c_str());
+        EXPECT_EQ(h, 0);  // the failed-open answer: no handle, and a wait on it fails
+        EXPECT_EQ(WaitForSingleObject(h, 0), WAIT_FAILED);
+        EXPECT_TRUE(std::filesystem::is_empty(good));
+    }
+    {
+        PlaceScope place(good.string());
+        EXPECT_EQ(MutexDirectory(), good.string());
+        const HANDLE h = CreateMutexA(nullptr, FALSE, unique_name("accepted").c_str());
+        EXPECT_NE(h, 0);
+        CloseHandle(h);
+    }
+}
+
+TEST(NamedMutex, AForkedChildOwnsNothingAndItsExitReleasesNothing) {
+    const std::string name = unique_name("forked");
+    const HANDLE h = CreateMutexA(nullptr, FALSE, name.c_str());
+    ASSERT_EQ(WaitForSingleObject(h, 0), WAIT_OBJECT_0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The parent still owns it; and a normal exit (thread and static ends included) gives
+        // nothing back on the parent's behalf.
+        const bool held_by_parent = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+        std::exit(held_by_parent ? 0 : 1);
+    }
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    {
+        test_support::ChildProcess probe = start_child("probe", name);
+        EXPECT_EQ(probe.line(), "probe " + std::to_string(WAIT_TIMEOUT));
+    }
+    EXPECT_EQ(ReleaseMutex(h), TRUE);
+    {
+        test_support::ChildProcess probe = start_child("probe", name);
+        EXPECT_EQ(probe.line(), "probe " + std::to_string(WAIT_OBJECT_0));
+    }
+    CloseHandle(h);
 }
 
 }  // namespace

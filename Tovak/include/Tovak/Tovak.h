@@ -89,7 +89,9 @@ bool isdefault(const std::string& text);
 // silently at 32 bits.
 
 // rtl::Format of the arguments; on any format error the five lines "Format() error in
-// program!", "Error:", the error's message, "Format:", the format, joined by CR LF. Never raises.
+// program!", "Error:", the error's message, "Format:", the format, joined by CR LF. Never raises:
+// a width above 1048576 (1 MiB), in digits or through '*', counts as 1048576, so a text always
+// comes back (formatint and formathex likewise).
 std::string safe_format(const std::string& format, const rtl::FormatArgs& args);
 // The value in decimal, right-aligned in `width` characters with every blank of the fill made
 // '0' (so -5 in 4 gives "00-5"); wider values are not cut.
@@ -203,14 +205,16 @@ class TokenArray {
 public:
     static constexpr std::int32_t size = 30;
     // Entry i, 1 <= i <= size; throws std::out_of_range outside.
-    std::string& operator[](std::int32_t i) { return entries_.at(static_cast<std::size_t>(i - 1)); }
-    const std::string& operator[](std::int32_t i) const { return entries_.at(static_cast<std::size_t>(i - 1)); }
+    std::string& operator[](std::int32_t i) { return entries_.at(slot(i)); }
+    const std::string& operator[](std::int32_t i) const { return entries_.at(slot(i)); }
     // Empties every entry and releases its storage.
     void clear() {
         for (auto& e : entries_) std::string().swap(e);
     }
 
 private:
+    // Counted in 64 bits, so that the smallest entry number does not overflow.
+    static std::size_t slot(std::int32_t i) { return static_cast<std::size_t>(std::int64_t{i} - 1); }
     std::array<std::string, size> entries_;
 };
 

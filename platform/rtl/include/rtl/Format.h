@@ -3,7 +3,8 @@
 // Directives: %s (text), %d (integer, '-' for negatives), %x (integer in upper-case hex, a negative
 // one as the eight digits of its 32-bit two's complement), each with an optional width, written as
 // digits or as '*' (taken from the next integer argument; a negative '*' width means none), and
-// an optional '-' that aligns left; "%%" is a percent sign. Anything else raises EConvertError.
+// an optional '-' that aligns left; a width above 1048576 (1 MiB) counts as 1048576, so the text
+// stays small enough to hold; "%%" is a percent sign. Anything else raises EConvertError.
 #pragma once
 #include <cstdint>
 #include <initializer_list>

@@ -57,9 +57,7 @@ public:
     std::string Text() const;
     // Replaces the items with the lines of `text` (CR LF, LF or CR end a line).
     void SetText(const std::string& text);
-    // Replaces the items with a comma- or blank-separated list: codes 1 to 32 are skipped before
-    // an item; a quoted item runs to the next undoubled double quote (a doubled one stands for one);
-    // an unquoted item runs to the first code of 32 or less or the first comma.
+    // Replaces the items with those of the comma text (rtl/CommaText.h) up to its first zero byte.
     void SetCommaText(const std::string& text);
 
 private:

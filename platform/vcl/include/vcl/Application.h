@@ -73,6 +73,12 @@ public:
         has_title_ = true;
     }
 
+    // The icon of every window: an image file or a Qt resource (SVG through Qt's SVG plugin).
+    // False, and nothing changes, when it cannot be drawn.
+    bool SetIcon(const std::string& file);
+    // The desktop entry, by its ID without ".desktop", that the windows belong to.
+    void SetDesktopEntry(const std::string& id);
+
     // Shows the exception's message in an error box (caption: Title).
     void ShowException(const std::exception& e);
     // A message box with MB_* flags; returns the ID* of the answer.

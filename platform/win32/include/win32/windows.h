@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace win32 {
 
@@ -17,7 +18,8 @@ using HDC = std::intptr_t;
 constexpr BOOL FALSE = 0;
 constexpr BOOL TRUE = 1;
 constexpr HANDLE INVALID_HANDLE_VALUE = -1;
-// The host's path limit, so that no real path is cut.
+// A first size for a path buffer. No path is cut to it: callers grow the buffer to the real path
+// (a call that reports the size it needs, or fills the whole buffer, asks again).
 constexpr DWORD MAX_PATH = PATH_MAX;
 
 // Environment, module, current directory.
@@ -74,8 +76,10 @@ void SetReportedMajorVersion(int major);
 // holding one leaves it abandoned, and the next waiter owns it (WAIT_ABANDONED). A null or empty
 // name makes a mutex of this process alone. A name the system refuses (a '\' other than after a
 // "Global" or "Local" prefix, more than 260 characters) gives the handle 0, on which a wait
-// fails. Lock files live in $TAMAREL_MUTEX_DIR, else $XDG_RUNTIME_DIR/tamarel-mutex, else
-// /tmp/tamarel-mutex-<uid>.
+// fails. Lock files live in a directory of the user's own (mode 0700): /run/user/UID/tamarel-mutex,
+// or ~/.tamarel-mutex where there is no runtime directory, the home directory being the one the
+// password database names; the environment plays no part. Without such a directory every named
+// mutex gives the handle 0. A child forked without exec owns none of its parent's mutexes.
 constexpr DWORD WAIT_OBJECT_0 = 0x00000000;
 constexpr DWORD WAIT_ABANDONED = 0x00000080;
 constexpr DWORD WAIT_TIMEOUT = 0x00000102;
@@ -84,6 +88,11 @@ constexpr DWORD INFINITE = 0xFFFFFFFF;
 HANDLE CreateMutexA(void* attributes, BOOL initial_owner, const char* name);
 DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 BOOL ReleaseMutex(HANDLE mutex);
+// Test seam: keep lock files in `dir` (which must be the user's own, mode 0700) from now on; the
+// empty text returns to the user's usual place. A test and the children it starts each call it.
+void SetMutexDirectory(const std::string& dir);
+// The lock directory in use; empty when there is none.
+std::string MutexDirectory();
 
 // Screen and sound. The GUI layer installs the hooks that reach the real screen; without them
 // the cursor is at 0,0, the screen has 32 bits per pixel and a beep is a BEL on standard error.
