@@ -3,27 +3,20 @@
 
 #include "rtl/Command.h"
 #include "rtl/Directory.h"
+#include "rtl/FileStamp.h"
 #include "rtl/Format.h"
 #include "vcl/Dialogs.h"
+#include "vcl/Forms.h"
+#include "vcl/LiveCommand.h"
 
 #include <string>
+
+bool run_stopped = false;
 
 namespace {
 
 // Created or emptied by the interpreter's redirection on every run; never by the browser.
 const char* const output_file = "Std~";
-
-// A listed name comes from the directory, not from us: quote it unless the interpreter would take
-// it literally anyway. Plain names stay bare, so they are still looked up the usual way.
-std::string command_word(const std::string& name) {
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        const bool plain = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '.' ||
-                           c == '_' || c == '-' || c == '+';
-        if (!plain) return rtl::QuoteForInterpreter(name);
-    }
-    return name;
-}
 
 }  // namespace
 
@@ -39,22 +32,42 @@ void TForm1::ComboBox1Change(rtl::TObject*) {
     }
     const bool listed = position >= 0 && position < ComboBox1->Items().Count();
     const std::string program = listed ? ComboBox1->Items().Strings(position) : std::string();
-    if (!run_example(program)) vcl::ShowMessage("Sorry, not implemented yet");
+    // A run the user stopped was no failure: it shows what it wrote, without a box.
+    if (!run_example(program) && !run_stopped) vcl::ShowMessage("Sorry, not implemented yet");
 }
 
 bool run_example(const std::string& program) {
     set_excuse("");
-    const std::string command = command_word(program) + " | nulstrip > " + output_file;
-    // An interpreter that never started wrote nothing: a capture file there now is an old one.
-    const bool started = rtl::RunCommand(command) != -1;
-    if (started && file_present(output_file)) {
+    // The listed file itself, never an option of the interpreter or a namesake along PATH.
+    const std::string command = rtl::LocalProgramWord(program) + " | nulstrip > " + output_file;
+    const rtl::FileStamp before = rtl::StampFile(output_file);
+    Form1->RunStarted(program, before);
+    // The program folder is searched last, so that its nulstrip is found from any folder.
+    vcl::TLiveCommand run(Form1->Memo1->Widget());
+    const vcl::LiveRunResult result = run.Run(command, program_directory);
+    run_stopped = result.stopped;
+    Form1->RunEnded();
+    // Closed during the run: the window is going away, and nothing is shown any more.
+    if (result.window_closed) return false;
+    // A capture file that this run did not create or empty is an older one: not this output.
+    if (rtl::WrittenBetween(before, rtl::StampFile(output_file))) {
         Form1->Memo1->Lines().LoadFromFile(output_file);
-        set_excuse(rtl::Format("output of %s", {program}));
+        set_excuse(rtl::Format(run_stopped ? "output of %s (stopped)" : "output of %s", {program}));
         Form1->Button_Src->Show();
         return true;
     }
     Form1->Memo1->SetText(std::string("Couldn't find ") + output_file);
     return false;
+}
+
+void TForm1::RunStarted(const std::string& program, const rtl::FileStamp&) {
+    set_excuse(rtl::Format("running %s, Esc stops it", {program}));
+    vcl::Screen.SetCursor(vcl::crHourGlass);
+}
+
+void TForm1::RunEnded() {
+    vcl::Screen.SetCursor(vcl::crDefault);
+    set_excuse("");
 }
 
 void set_excuse(const std::string& text) { Form1->Label_Excuse->SetCaption(text); }

@@ -4,10 +4,12 @@
 //   FillExampleList on a big folder vs  ls -f | grep -ci '\.exe$'
 //   loading a big capture file      vs  QPlainTextEdit::setPlainText of the same text
 //   one run of a trivial example    vs  sh -c 'x.exe | nulstrip > Std~' on its own
+//   the same command on the live wait (the window goes on meanwhile) vs the same bare sh -c
 // The fastest of several tries counts: a busy machine only ever makes a try slower.
 #include "morla1/Form1.h"
 
 #include "vcl/Application.h"
+#include "vcl/LiveCommand.h"
 
 #include <QApplication>
 #include <QFile>
@@ -179,6 +181,9 @@ void measure_run(const fs::path& dir, const std::string& nulstrip) {
     }
     const double sh = best_ms(20, [&] { run_process({"/bin/sh", "-c", "x.exe | nulstrip > Std~"}, env); });
     report("one run of a trivial example", "run_example", ours, "sh -c 'x.exe | nulstrip > Std~'", sh);
+    vcl::TLiveCommand live(Form1->Memo1->Widget());
+    const double waited = best_ms(20, [&] { live.Run("./x.exe | nulstrip > Std~", dir.string()); });
+    report("same run, live wait (goal <= 1.3x)", "TLiveCommand::Run", waited, "sh -c 'x.exe | nulstrip > Std~'", sh);
 }
 
 }  // namespace

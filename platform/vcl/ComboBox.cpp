@@ -7,13 +7,17 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QPalette>
 #include <QStringList>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
+#include <functional>
 #include <string>
+#include <utility>
 
 namespace vcl {
 
@@ -31,6 +35,21 @@ public:
 
 private:
     int height_;
+};
+
+// Tells the box each time its drop-down list opens.
+class PopupWatcher : public QObject {
+public:
+    PopupWatcher(std::function<void()> on_open, QObject* parent) : QObject(parent), on_open_(std::move(on_open)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) on_open_();
+        return false;
+    }
+
+private:
+    std::function<void()> on_open_;
 };
 
 }  // namespace
@@ -72,6 +91,7 @@ void TComboBoxItems::AddStrings(const rtl::TStringList& list) {
 void TComboBoxItems::Clear() {
     box_.texts_.clear();
     box_.edited_index_.reset();
+    box_.handled_edit_.reset();
     box_.Combo()->clear();
     box_.Combo()->clearEditText();
 }
@@ -87,8 +107,9 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner, new QComboBox), ite
     if (auto* list = qobject_cast<QListView*>(combo->view())) list->setUniformItemSizes(true);
     // Only the user's actions: Qt emits these two for neither code nor its own adjustments.
     QObject::connect(combo, &QComboBox::activated, combo, [this](int index) { user_picked(index); });
-    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
-                     [this](const QString& text) { user_edited(text); });
+    QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this](const QString&) { user_edited(); });
+    // From the open list every pick counts, even of the entry an edit has just run.
+    combo->view()->installEventFilter(new PopupWatcher([this] { handled_edit_.reset(); }, combo));
 }
 
 QComboBox* TComboBox::Combo() const { return static_cast<QComboBox*>(Widget()); }
@@ -100,6 +121,7 @@ std::int32_t TComboBox::ItemIndex() const {
 
 void TComboBox::SetItemIndex(std::int32_t index) {
     edited_index_.reset();
+    handled_edit_.reset();
     if (index < 0 || index >= items_.Count()) index = -1;
     Combo()->setCurrentIndex(index);
 }
@@ -115,7 +137,8 @@ std::string TComboBox::Text() const {
 
 void TComboBox::SetText(const std::string& text) {
     Combo()->lineEdit()->setText(ToQString(text));
-    edited_index_ = find_text(text);
+    edited_index_ = match_text(text);
+    handled_edit_.reset();
 }
 
 void TComboBox::SetDropDownCount(std::int32_t count) {
@@ -147,20 +170,49 @@ void TComboBox::ApplyColor() {
     Combo()->view()->setPalette(Combo()->palette());
 }
 
-void TComboBox::user_picked(int) {
+void TComboBox::user_picked(int index) {
+    // Qt picks the entry an edit named when Enter is pressed or the field loses the focus; when
+    // that edit has run it already, this only accepts it.
+    const bool accepting = handled_edit_ == index;
     edited_index_.reset();
+    handled_edit_.reset();
+    if (!accepting) FireEvent(OnChange, this);
+}
+
+void TComboBox::user_edited() {
+    // Qt completes the text inline after this signal: the field is judged once the edit is done.
+    edited_index_ = -1;
+    if (edit_pending_) return;
+    edit_pending_ = true;
+    QTimer::singleShot(0, Combo(), [this] { edit_done(); });
+}
+
+void TComboBox::edit_done() {
+    edit_pending_ = false;
+    const std::int32_t index = match_text(FromQString(Combo()->lineEdit()->text()));
+    edited_index_ = index;
+    // A text that names no entry is still being typed: nothing to handle.
+    if (index < 0) {
+        handled_edit_.reset();
+        return;
+    }
+    // More keys that still name the entry just handled change nothing.
+    if (handled_edit_ == index) return;
+    handled_edit_ = index;
     FireEvent(OnChange, this);
 }
 
-void TComboBox::user_edited(const QString& text) {
-    edited_index_ = find_text(FromQString(text));
-    FireEvent(OnChange, this);
-}
-
-std::int32_t TComboBox::find_text(const std::string& text) const {
-    for (std::size_t i = 0; i < texts_.size(); ++i)
-        if (rtl::SameText(texts_[i], text)) return static_cast<std::int32_t>(i);
-    return -1;
+std::int32_t TComboBox::match_text(const std::string& text) const {
+    std::int32_t only = -1;
+    std::int32_t matches = 0;
+    for (std::size_t i = 0; i < texts_.size(); ++i) {
+        if (texts_[i] == text) return static_cast<std::int32_t>(i);
+        if (rtl::SameText(texts_[i], text)) {
+            only = static_cast<std::int32_t>(i);
+            ++matches;
+        }
+    }
+    return matches == 1 ? only : -1;
 }
 
 void TComboBox::restore(int index, const QString& text) {

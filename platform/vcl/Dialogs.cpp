@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -153,10 +154,36 @@ TModalResult QtPresenter::ShowMessageDialog(const MessageRequest& request) {
     return mrCancel;
 }
 
+namespace {
+
+// The font the system really shows for `requested`: a name it does not have (say "Courier New")
+// resolves to another face, which is the one the dialog can offer. Sized in points, as the
+// dialog lists sizes.
+QFont shown_font(const QFont& requested) {
+    const QFontInfo info(requested);
+    QFont shown(info.family());
+    shown.setStyleName(info.styleName());
+    shown.setPointSizeF(info.pointSizeF());
+    shown.setBold(info.bold());
+    shown.setItalic(info.italic());
+    shown.setUnderline(requested.underline());
+    shown.setStrikeOut(requested.strikeOut());
+    return shown;
+}
+
+bool same_choice(const QFont& a, const QFont& b) {
+    return a.family() == b.family() && a.pointSizeF() == b.pointSizeF() && a.bold() == b.bold() &&
+           a.italic() == b.italic() && a.underline() == b.underline() && a.strikeOut() == b.strikeOut();
+}
+
+}  // namespace
+
 bool QtPresenter::ChooseFont(TFont& font, const FontRequest&) {
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font.ToQFont(), QApplication::activeWindow());
-    if (ok) font.SetQFont(chosen);
+    const QFont start = shown_font(font.ToQFont());
+    const QFont chosen = QFontDialog::getFont(&ok, start, QApplication::activeWindow());
+    // Confirmed unchanged: the font keeps its own description (its name, its height in pixels).
+    if (ok && !same_choice(chosen, start)) font.SetQFont(chosen);
     return ok;
 }
 

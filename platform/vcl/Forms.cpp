@@ -51,6 +51,9 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, WidgetsAvailable() ? new QW
 TForm::~TForm() {
     if (QWidget* w = Widget()) {
         w->removeEventFilter(frame_watcher_.get());
+        // Hiding moves the focus, and Qt answers some focus changes with signals (a combo box
+        // picks what its field names): a form going away fires no handlers of its controls.
+        for (QObject* child : w->findChildren<QObject*>()) child->blockSignals(true);
         w->hide();
     }
 }

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -128,25 +129,27 @@ TEST(EndToEnd, PickingAnExampleWithTheKeyboardShowsItsFilteredOutput) {
         fs::copy_file(bin / (std::string(example) + ".cpp"), program_folder.path() / (std::string(example) + ".cpp"));
     }
 
-    // A free display number: the X server refuses one that is taken.
-    std::optional<ChildProcess> xserver;
-    std::string display;
-    for (int n = 90 + ::getpid() % 50, tries = 0; tries < 20 && display.empty(); ++n, ++tries) {
-        if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
-        const std::string name = ":" + std::to_string(n);
-        xserver.emplace(std::vector<std::string>{find_program("Xvfb")->string(), name, "-screen", "0", "1024x768x24",
-                                                 "-nolisten", "tcp"},
-                        in_folder(start_folder.path()));
-        // Ready when it answers a client: a socket file alone may be left over from an earlier server.
-        const auto answers = [&] {
-            return output_of("env DISPLAY=" + name + " xdotool getmouselocation").find("x:") != std::string::npos;
-        };
-        if (wait_for([&] { return !xserver->running() || answers(); }, 20s) && xserver->running())
-            display = name;
-        else
-            xserver.reset();
-    }
-    ASSERT_FALSE(display.empty()) << "no X server could be started";
+    // An example that never ends by itself, last in the list: a real Esc stops it.
+    const fs::path endless = program_folder.path() / "zz_endless.exe";
+    test_support::write_file(endless, "#!/bin/sh\necho $$ > endless_pid\necho partial\nwhile :; do sleep 0.1; done\n",
+                             fs::perms::owner_all);
+
+    // The X server picks a free display itself and writes its number to the pipe once it is ready,
+    // so no other server running on this machine can be mistaken for ours.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ChildProcess xserver({find_program("Xvfb")->string(), "-displayfd", std::to_string(ready[1]), "-screen", "0",
+                          "1024x768x24", "-nolisten", "tcp"},
+                         in_folder(start_folder.path()));
+    ::close(ready[1]);
+    std::string number;
+    pollfd wait_ready{ready[0], POLLIN, 0};
+    for (char c = 0;
+         number.find('\n') == std::string::npos && ::poll(&wait_ready, 1, 20000) > 0 && ::read(ready[0], &c, 1) == 1;)
+        number += c;
+    ::close(ready[0]);
+    ASSERT_NE(number.find('\n'), std::string::npos) << "the X server did not report a display";
+    const std::string display = ":" + number.substr(0, number.find('\n'));
     const test_support::EnvScope display_scope("DISPLAY", display);
 
     ChildProcess browser({(program_folder.path() / "Tamarel").string()},
@@ -213,6 +216,34 @@ TEST(EndToEnd, PickingAnExampleWithTheKeyboardShowsItsFilteredOutput) {
                           fs::copy_options::overwrite_existing);
         }
     }
+    // Pick the endless example, then stop it with Esc wherever the focus is.
+    xdotool("mousemove --window " + window + " " + std::to_string(width - 66) + " 31 click 1");
+    xdotool("key F4");
+    std::this_thread::sleep_for(300ms);
+    xdotool("key End Return");
+    const fs::path pid_file = program_folder.path() / "endless_pid";
+    ASSERT_TRUE(wait_for([&] { return fs::exists(pid_file) && fs::file_size(pid_file) > 0; }, 30s))
+        << "the endless example did not start";
+    const std::string pid = without_final_line_breaks(read_file(pid_file));
+    const auto example_alive = [&] {
+        const std::string stat = read_file("/proc/" + pid + "/stat");
+        const std::size_t close = stat.rfind(')');
+        return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
+    };
+    ASSERT_TRUE(example_alive());
+    std::this_thread::sleep_for(300ms);
+    xdotool("key Escape");
+    EXPECT_TRUE(wait_for([&] { return !example_alive(); }, 10s)) << "Esc did not stop the example";
+    // Input made while the run is still ending is dropped: copy again until the memo has changed.
+    wait_for(
+        [&] {
+            xdotool("mousemove --window " + window + " 100 150 click 1");
+            xdotool("key ctrl+a ctrl+c");
+            shown = output_of(std::string("env QT_QPA_PLATFORM=xcb ") + E2E_CLIPBOARD_READER);
+            return without_final_line_breaks(shown) == "partial";
+        },
+        20s);
+    EXPECT_EQ(without_final_line_breaks(shown), "partial") << "the stopped run shows what it wrote";
     EXPECT_TRUE(browser.running()) << "the browser ended by itself";
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cerrno>
@@ -187,6 +188,73 @@ TEST(QuoteForInterpreter, MakesOddNamesRunExactlyThatFile) {
     }
     EXPECT_TRUE(std::filesystem::exists(temp / "victim/keep"));
     EXPECT_FALSE(std::filesystem::exists(temp / "pwned"));
+}
+
+TEST(LocalProgramWord, NamesTheFileOfTheCurrentFolderUnderPosixAndLeavesWindowsAsItWas) {
+    struct Case {
+        rtl::PathConvention convention;
+        std::string name, word;
+    };
+    const std::vector<Case> cases = {
+        {rtl::PathConvention::Posix, "alpha.exe", "./alpha.exe"},
+        {rtl::PathConvention::Posix, "-x.exe", "./-x.exe"},
+        {rtl::PathConvention::Posix, "+x.exe", "./+x.exe"},
+        {rtl::PathConvention::Posix, "a b.exe", "'./a b.exe'"},
+        {rtl::PathConvention::Posix, "it's.exe", "'./it'\\''s.exe'"},
+        {rtl::PathConvention::Windows, "alpha.exe", "alpha.exe"},
+        {rtl::PathConvention::Windows, "-x.exe", "-x.exe"},
+        {rtl::PathConvention::Windows, "a b.exe", "\"a b.exe\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rtl::ConventionScope scope(c.convention);
+        EXPECT_EQ(rtl::LocalProgramWord(c.name), c.word);
+    }
+}
+
+// The command's PATH: the current folder, ours, then the folder given last, joined by the
+// convention's separator.
+TEST(RunCommand, SearchesTheGivenFolderAfterPath) {
+    TempDir temp;
+    CurrentDirScope enter(temp.path());
+    for (const char* d : {"path", "last"}) std::filesystem::create_directory(temp / d);
+    write_script(temp / "last/tool", "echo last\n");
+    write_script(temp / "last/both", "echo last\n");
+    write_script(temp / "path/both", "echo path\n");
+    EnvScope comspec("COMSPEC", host_sh());
+    const char* old = std::getenv("PATH");
+    EnvScope path("PATH", (temp / "path") + ":" + (old ? old : ""));
+    EXPECT_EQ(rtl::RunCommand("tool > out; both >> out; echo \"$PATH\" >> out", temp / "last"), 0);
+    EXPECT_EQ(read_file(temp / "out"),
+              "last\npath\n.:" + (temp / "path") + ":" + (old ? old : "") + ":" + (temp / "last") + "\n");
+}
+
+TEST(RunCommand, JoinsTheCommandsPathWithTheConventionsSeparator) {
+    TempDir temp;
+    CurrentDirScope enter(temp.path());
+    write_script(temp / "fake-interpreter", "printf '%s' \"$PATH\" > path_seen\n");
+    EnvScope comspec("COMSPEC", temp / "fake-interpreter");
+    rtl::ConventionScope windows(rtl::PathConvention::Windows);
+    EnvScope path("PATH", "C:\\tools;D:\\bin");
+    EXPECT_EQ(rtl::RunCommand("x", "E:\\Tamarel\\"), 0);
+    EXPECT_EQ(read_file(temp / "path_seen"), ".;C:\\tools;D:\\bin;E:\\Tamarel\\");
+}
+
+TEST(CommandProcess, StopsTheWholeGroupAndCollectsTheInterpreter) {
+    TempDir temp;
+    CurrentDirScope enter(temp.path());
+    EnvScope comspec("COMSPEC", std::nullopt);
+    rtl::CommandProcess process;
+    ASSERT_TRUE(process.Start("sleep 30 & echo $! > child; sleep 30"));
+    ASSERT_GE(process.ExitDescriptor(), 0);
+    EXPECT_FALSE(process.Finished());
+    for (int i = 0; i < 200 && read_file(temp / "child").empty(); ++i) ::usleep(10000);
+    const pid_t child = std::stoi(read_file(temp / "child"));
+    EXPECT_EQ(::getpgid(child), process.Group()) << "what the command starts is in its group";
+    process.SignalGroup(SIGKILL);
+    EXPECT_EQ(process.Wait(), 128 + SIGKILL);
+    EXPECT_TRUE(process.Finished());
+    EXPECT_TRUE(no_child_left());
 }
 
 }  // namespace

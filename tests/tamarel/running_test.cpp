@@ -3,12 +3,17 @@
 
 #include "rtl/Directory.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tamarel_test {
 namespace {
@@ -80,8 +85,16 @@ TEST_F(RunningTest, AnExampleThatWritesNothingLeavesAnEmptyMemo) {
 }
 
 TEST_F(RunningTest, NamesFromTheDirectoryRunAsTheyAreAndNothingElse) {
-    const std::vector<std::string> names{"a b.exe", "a;touch pwned;.exe", "$(touch pwned).exe",
-                                         "it's `touch pwned`.exe", "semi&&touch pwned.exe"};
+    // Leading '-' or '+' would be options of the interpreter in a bare word.
+    const std::vector<std::string> names{"a b.exe",
+                                         "a;touch pwned;.exe",
+                                         "$(touch pwned).exe",
+                                         "-x.exe",
+                                         "it's `touch pwned`.exe",
+                                         "semi&&touch pwned.exe",
+                                         "--help.exe",
+                                         "+x.exe",
+                                         "-.exe"};
     for (const std::string& name : names) write_example(examples.path() / name, "echo \"ran $0\"");
     use_examples();
     for (const std::string& name : names) {
@@ -94,7 +107,7 @@ TEST_F(RunningTest, NamesFromTheDirectoryRunAsTheyAreAndNothingElse) {
     EXPECT_TRUE(presenter.Dialogs().empty());
 }
 
-TEST_F(RunningTest, TheInterpreterGetsTheCommandLineWithPlainNamesBare) {
+TEST_F(RunningTest, TheInterpreterGetsEachListedNameAsAFileOfTheCurrentFolder) {
     // An interpreter that notes its command line and then runs it.
     const fs::path interpreter = start.path() / "noting-sh";
     write_example(interpreter,
@@ -106,9 +119,40 @@ TEST_F(RunningTest, TheInterpreterGetsTheCommandLineWithPlainNamesBare) {
     pick(position_of("plain-name_1.0+x.exe"));
     pick(position_of("odd name.exe"));
     EXPECT_EQ(read_file(start.path() / "log"),
-              "-c|plain-name_1.0+x.exe | nulstrip > Std~\n"
-              "-c|'odd name.exe' | nulstrip > Std~\n");
+              "-c|./plain-name_1.0+x.exe | nulstrip > Std~\n"
+              "-c|'./odd name.exe' | nulstrip > Std~\n");
     EXPECT_EQ(memo_lines(), Lines({"odd"}));
+}
+
+TEST_F(RunningTest, AListedFileThatCannotBeExecutedRunsNoNamesakeAlongPath) {
+    const fs::path bin = start.path() / "bin";
+    fs::create_directory(bin);
+    write_example(bin / "tool.exe", "echo namesake");
+    write_file(examples.path() / "tool.exe", "#!/bin/sh\necho tool\n");  // no run bit
+    const char* old_path = std::getenv("PATH");
+    const std::string saved = old_path ? old_path : "";
+    ::setenv("PATH", (bin.string() + ":" + saved).c_str(), 1);
+    use_examples();
+    pick(position_of("tool.exe"));
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(Form1->Memo1->Lines().Count(), 0) << "this run's empty output, never the namesake's";
+    EXPECT_EQ(excuse(), "output of tool.exe");
+    EXPECT_TRUE(presenter.Dialogs().empty());
+}
+
+TEST_F(RunningTest, ExamplesOfAFolderWithoutTheFilterStillRun) {
+    // The start-up folder holds an example but no nulstrip, and PATH has none either.
+    write_example(start.path() / "!0.exe", "true");
+    write_example(start.path() / "!1.exe", "true");
+    write_example(start.path() / "elsewhere.exe", "printf 'from\\000elsewhere\\n'");
+    use_examples();
+    presenter.Answer(vcl::mrYes);
+    click_check_box();
+    ASSERT_EQ(items(), Lines({"!0.exe", "!1.exe", "elsewhere.exe"}));
+    pick(2);
+    EXPECT_EQ(memo_lines(), Lines({"fromelsewhere"}));
+    EXPECT_EQ(excuse(), "output of elsewhere.exe");
+    EXPECT_TRUE(fs::exists(start.path() / "Std~"));
 }
 
 TEST_F(RunningTest, NoCaptureFileShowsCouldntFindThenTheSorryBox) {
@@ -139,21 +183,106 @@ TEST_F(RunningTest, NoCaptureFileShowsCouldntFindThenTheSorryBox) {
     }
 }
 
-TEST_F(RunningTest, EditingTheSelectorTextRunsNoNamedProgram) {
-    write_example(examples.path() / "epsilon.exe", "echo epsilon");
+// Each case leaves an older Std~ in place that this run did not write.
+TEST_F(RunningTest, ACaptureFileThisRunDidNotWriteIsNeverShown) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const std::string earlier = "output of an earlier run\r\n";
+    const std::vector<Case> cases = {
+        {"the interpreter refuses the command line",
+         [&] {
+             write_file(capture(), earlier);
+             write_example(start.path() / "refusing-sh", "echo 'syntax error' >&2; exit 2");
+             set_comspec((start.path() / "refusing-sh").string());
+         }},
+        {"Std~ cannot be written",
+         [&] {
+             write_file(capture(), earlier);
+             if (::geteuid() == 0) {
+                 // File modes do not stop root: the interpreter runs as nobody, who may not write here.
+                 write_example(start.path() / "nobody-sh",
+                               "exec setpriv --reuid=65534 --regid=65534 --clear-groups /bin/sh \"$@\"");
+                 set_comspec((start.path() / "nobody-sh").string());
+             } else {
+                 fs::permissions(capture(), fs::perms::owner_read);
+             }
+         }},
+        {"Std~ is a directory", [&] { fs::create_directory(capture()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter.Clear();
+        ::unsetenv("COMSPEC");
+        fs::remove_all(capture());
+        write_example(examples.path() / "delta.exe", "echo delta");
+        use_examples();
+        c.arrange();
+        Form1->Button_Src->Show();
+        pick(position_of("delta.exe"));
+        EXPECT_EQ(memo_lines(), Lines({"Couldn't find Std~"}));
+        EXPECT_EQ(excuse(), "");
+        EXPECT_FALSE(Form1->Button_Src->Visible());
+        const auto boxes = dialogs(vcl::DialogKind::ShowMessage);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Sorry, not implemented yet");
+        fs::permissions(capture(), fs::perms::owner_all, fs::perm_options::add);
+    }
+}
+
+TEST_F(RunningTest, TypedTextRunsOnlyWhatItNamesAfterCompletion) {
+    write_example(examples.path() / "Epsilon.exe", "echo ran >> epsilon_log; echo epsilon");
+    write_example(examples.path() / "zeta.exe", "echo zeta");
     use_examples();
+    ASSERT_EQ(items(), Lines({"!0.exe", "!1.exe", "Epsilon.exe", "zeta.exe"}));
+    write_file(capture(), "an earlier run\r\n");
     QLineEdit* field = Form1->ComboBox1->Combo()->lineEdit();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Z);
-    // No entry is selected: the empty name makes no command the interpreter accepts.
-    EXPECT_EQ(memo_lines(), Lines({"Couldn't find Std~"}));
-    ASSERT_EQ(dialogs(vcl::DialogKind::ShowMessage).size(), 1u);
-    EXPECT_FALSE(fs::exists(capture()));
+    const auto type = [&](const std::string& keys) {
+        field->setFocus();
+        field->selectAll();
+        for (const char key : keys) {
+            QTest::keyClicks(field, QString(QChar(key)));
+            QApplication::processEvents();
+        }
+    };
+
+    // Names no entry: nothing runs, no box, nothing changes.
+    type("q");
+    EXPECT_EQ(memo_lines()[0], "Output Here");
+    EXPECT_EQ(excuse(), "");
+    EXPECT_TRUE(presenter.Dialogs().empty());
+    EXPECT_EQ(read_file(capture()), "an earlier run\r\n");
+    EXPECT_EQ(Form1->ComboBox1->ItemIndex(), -1);
+
+    // "e" completes to epsilon.exe, which names Epsilon.exe alone ignoring case: it runs once;
+    // further keys naming the same entry, Enter and leaving the field accept it without running it
+    // again.
+    type("eps");
+    // Leaving the field makes Qt pick Epsilon.exe, which has run already.
+    Form1->Memo1->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(read_file(examples.path() / "epsilon_log"), "ran\n");
+    type("q");
+    type("eps");
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(memo_lines(), Lines({"epsilon"}));
+    EXPECT_EQ(excuse(), "output of Epsilon.exe");
+    EXPECT_EQ(Form1->ComboBox1->ItemIndex(), 2);
+    EXPECT_EQ(read_file(examples.path() / "epsilon_log"), "ran\nran\n");
+
+    // A name at position 0 shows the built-in example.
+    type("!0");
+    EXPECT_EQ(excuse(), "(original example)");
+    EXPECT_EQ(line_cursor, 5);
+    EXPECT_TRUE(presenter.Dialogs().empty());
 }
 
 TEST_F(RunningTest, AnUnreadableCaptureFileIsShownAsAnErrorAndTheLabelStaysEmpty) {
-    fs::create_directory(capture());  // present, but no file to read
-    write_example(examples.path() / "zeta.exe", "echo zeta");
+    // The run writes Std~, then the example puts a directory in its place: present, not readable.
+    write_example(examples.path() / "zeta.exe",
+                  "for i in $(seq 100); do [ -f Std~ ] && break; sleep 0.05; done; rm -f Std~; mkdir Std~");
     use_examples();
     set_excuse("before");
     pick(position_of("zeta.exe"));

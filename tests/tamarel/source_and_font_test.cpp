@@ -3,9 +3,13 @@
 
 #include "vcl/Graphics.h"
 
+#include <QApplication>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <string>
 #include <vector>
@@ -136,6 +140,34 @@ TEST_F(BrowserTest, FontDialogOpensOnTheMemoFontAndOnlyConfirmingChangesIt) {
     QTest::mouseClick(Form1->Font_button->PushButton(), Qt::LeftButton);
     EXPECT_EQ(dialogs(vcl::DialogKind::FontDialog).back().font_name, "Liberation Serif");
     EXPECT_EQ(Form1->Memo1->Font().Height(), -20);
+}
+
+// The real dialog: it opens on the face the memo really shows, and OK without a change keeps the
+// memo's font as it was.
+TEST_F(BrowserTest, TheFontDialogStartsFromTheFontTheMemoShows) {
+    vcl::QtPresenter qt;
+    vcl::PresenterScope real(qt);
+    const QFontInfo memo(Form1->Memo1->Widget()->font());
+    QFont opened_on;
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFontDialog*>(w);
+            if (dialog == nullptr || !dialog->isVisible()) continue;
+            seen = true;
+            opened_on = dialog->currentFont();
+            dialog->accept();
+        }
+    });
+    QTest::mouseClick(Form1->Font_button->PushButton(), Qt::LeftButton);
+    ASSERT_TRUE(seen) << "no font dialog came up";
+    EXPECT_EQ(opened_on.family().toStdString(), memo.family().toStdString());
+    EXPECT_TRUE(opened_on.bold());
+    EXPECT_EQ(opened_on.pointSize(), memo.pointSize());
+    EXPECT_EQ(Form1->Memo1->Font().Name(), "Courier New");
+    EXPECT_EQ(Form1->Memo1->Font().Height(), -12);
+    EXPECT_EQ(Form1->Memo1->Font().Style(), vcl::TFontStyles{vcl::fsBold});
+    EXPECT_EQ(QFontInfo(Form1->Memo1->Widget()->font()).family().toStdString(), memo.family().toStdString());
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -480,18 +481,61 @@ TEST_F(ComboTest, PickingFromTheListFiresOnChangeWithTheNewPosition) {
     EXPECT_EQ(changes, std::vector<std::int32_t>({2, 1}));
 }
 
-TEST_F(ComboTest, EditingTheTextFiresOnChangeForEveryKey) {
-    fill({"alpha.exe", "beta.exe"});
-    combo->SetItemIndex(0);
+// An edit fires OnChange only when the field, as its inline completion leaves it, names an item:
+// exactly, or else as the only match ignoring the case of A to Z.
+TEST_F(ComboTest, AnEditFiresOnChangeOnlyWhenTheCompletedTextNamesAnItem) {
+    struct Case {
+        const char* keys;
+        std::vector<std::int32_t> changes;  // ItemIndex at each OnChange
+        std::int32_t item_index;            // afterwards
+    };
+    const std::vector<Case> cases = {
+        {"zq", {}, -1},           // no item begins so
+        {"al", {0}, 0},           // completed to alpha.exe; the second key names it again: no second event
+        {"BETA.EXE", {1}, 1},     // beta.exe alone, ignoring case
+        {"gamma.exe", {3}, 3},    // exactly gamma.exe, though Gamma.exe matches ignoring case too
+        {"GAMMA.EXE", {2}, -1},   // G completes to Gamma.exe itself; then two items match ignoring case
+        {"alpha.exex", {0}, -1},  // named alpha.exe on the way, then nothing
+    };
+    fill({"alpha.exe", "beta.exe", "Gamma.exe", "gamma.exe"});
     QLineEdit* edit = combo->Combo()->lineEdit();
-    edit->selectAll();
-    QTest::keyClicks(edit, "zq");
-    EXPECT_EQ(changes, std::vector<std::int32_t>({-1, -1}));
-    EXPECT_EQ(combo->Text(), "zq");
-    EXPECT_EQ(combo->Items().Count(), 2) << "typed text never becomes an item";
+    // Qt completes only in a field that has the focus, which needs an active window.
+    edit->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(edit->window()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        changes.clear();
+        combo->SetItemIndex(-1);
+        edit->setFocus();
+        edit->selectAll();
+        for (const char* k = c.keys; *k != '\0'; ++k) {
+            QTest::keyClicks(edit, QString(QChar(*k)));
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(changes, c.changes);
+        EXPECT_EQ(combo->ItemIndex(), c.item_index);
+        EXPECT_EQ(combo->Items().Count(), 4) << "typed text never becomes an item";
+    }
     combo->SetItemIndex(1);
     EXPECT_EQ(combo->ItemIndex(), 1);
-    EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(ComboTest, EnterAcceptsACompletionThatFiredWithoutFiringAgain) {
+    fill({"alpha.exe", "beta.exe"});
+    QLineEdit* edit = combo->Combo()->lineEdit();
+    // Qt completes only in a field that has the focus, which needs an active window.
+    edit->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(edit->window()));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "b");
+    QApplication::processEvents();
+    ASSERT_EQ(changes, std::vector<std::int32_t>({1}));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(changes, std::vector<std::int32_t>({1}));
+    EXPECT_EQ(combo->Text(), "beta.exe");
+    EXPECT_EQ(combo->ItemIndex(), 1);
 }
 
 TEST_F(ComboTest, ItemsKeepTheirExactBytes) {

@@ -1,5 +1,6 @@
 // The browser's one window, TForm1, and the free routines and state of its unit.
 #pragma once
+#include "rtl/FileStamp.h"
 #include "rtl/Object.h"
 #include "vcl/Button.h"
 #include "vcl/CheckBox.h"
@@ -37,6 +38,12 @@ public:
     void EnterDirectory();
     // Lists the current directory's example programs in ComboBox1 and selects the first.
     void FillExampleList();
+
+    // Called by run_example right before the example starts and right after it has ended (or
+    // been stopped); the window keeps handling events and timers in between. `before` is the
+    // capture file as it was before the run (see rtl::WrittenBetween).
+    void RunStarted(const std::string& program, const rtl::FileStamp& before);
+    void RunEnded();
 };
 
 // The window; the free routines below reach the controls through it.
@@ -50,11 +57,13 @@ extern std::string program_directory;
 extern std::int32_t line_cursor;
 // Set while CheckBox_directoryClick is at work, so that its own tick change is ignored.
 extern bool in_directory_click;
+// Set by run_example when the user ended the run (Esc, or closing the window).
+extern bool run_stopped;
 
 // 0 on success, -1 on failure; a path beginning "X:" changes the drive first.
 std::int32_t change_directory(const char* path);
-// Runs the example through the filter into the capture file and shows it; false when the capture
-// file is not there afterwards.
+// Runs the example through the filter into the capture file and shows it; false when this run did
+// not write the capture file (an older one is not its output).
 bool run_example(const std::string& program);
 void set_excuse(const std::string& text);
 // True when a file or directory of that name exists.

@@ -44,9 +44,9 @@ public:
     TComboBoxItems& Items() { return items_; }
     const TComboBoxItems& Items() const { return items_; }
 
-    // The selected item, -1 for none. After the user has edited the text field it is the item whose
-    // text equals the field's, ignoring the case of A to Z, or -1. Setting it from code selects that
-    // item (an index outside the list selects none) and never fires OnChange.
+    // The selected item, -1 for none. After the user has edited the text field it is the item the
+    // field names (see OnChange), or -1. Setting it from code selects that item (an index outside
+    // the list selects none) and never fires OnChange.
     std::int32_t ItemIndex() const;
     void SetItemIndex(std::int32_t index);
 
@@ -60,8 +60,12 @@ public:
     std::int32_t ItemHeight() const { return item_height_; }
     void SetItemHeight(std::int32_t height);
 
-    // Fires when the user picks an entry of the list (mouse, keys, or Enter on a listed text) and when
-    // the user edits the text field; never when code changes the items, the selection or the text.
+    // Fires when the user picks an entry of the list (mouse or keys), and when an edit of the text
+    // field leaves it naming an item: its text as shown after the inline completion equals an
+    // item's, or else matches exactly one item ignoring the case of A to Z (ItemIndex is then that
+    // item). An edit that names no item fires nothing; Enter, or leaving the field, accepts a
+    // completion that has fired without firing again.
+    // Never fires when code changes the items, the selection or the text.
     TNotifyEvent OnChange;
 
     QComboBox* Combo() const;
@@ -73,9 +77,10 @@ protected:
 private:
     friend class TComboBoxItems;
     void user_picked(int index);
-    void user_edited(const QString& text);
-    // The first item equal to `text` ignoring the case of A to Z, or -1.
-    std::int32_t find_text(const std::string& text) const;
+    void user_edited();
+    void edit_done();
+    // The item equal to `text`, else the only one equal to it ignoring the case of A to Z, else -1.
+    std::int32_t match_text(const std::string& text) const;
     // Puts Qt's selection and text field back to `index` and `text` (Qt selects by itself at times).
     void restore(int index, const QString& text);
 
@@ -83,6 +88,10 @@ private:
     std::vector<std::string> texts_;
     // Set while the text field holds what the user typed: the selection it implies.
     std::optional<std::int32_t> edited_index_;
+    // The item an edit of the text field fired OnChange for, until a pick, an edit naming no item,
+    // or code changing the selection.
+    std::optional<std::int32_t> handled_edit_;
+    bool edit_pending_ = false;
     std::int32_t drop_down_count_ = 8;
     std::int32_t item_height_ = 0;
 };
