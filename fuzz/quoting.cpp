@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(always == "\"" + doubled + "\"");
         // quoteword reads the first word back from a quoted one, whatever follows.
         FUZZ_CHECK(Tovak::quoteword(always + " " + rest) == text);
-        // unquote takes it back when no quotes were adjacent and the text is short enough for
-        // every removal to keep all of it.
-        if (!has_adjacent_quotes(text) && text.size() < 250) FUZZ_CHECK(Tovak::unquote(always) == text);
+        // unquote takes it back when no quotes were adjacent and the quoted text is short enough
+        // for every removal to keep all of it (each keeps at most 255 characters behind it).
+        if (!has_adjacent_quotes(text) && always.size() <= 257) FUZZ_CHECK(Tovak::unquote(always) == text);
     }
 
     // unquote never leaves two adjacent quotes, and without quotes it changes nothing.

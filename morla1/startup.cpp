@@ -3,18 +3,15 @@
 
 #include "rtl/Directory.h"
 #include "rtl/FileName.h"
-#include "win32/windows.h"
-
-#include <vector>
+#include "rtl/Program.h"
 
 std::string start_directory;
 std::string program_directory;
 
 void TForm1::FormCreate(rtl::TObject*) {
     start_directory = rtl::GetCurrentDir();
-    std::vector<char> module(win32::MAX_PATH + 1, '\0');
-    win32::GetModuleFileNameA(nullptr, module.data(), static_cast<win32::DWORD>(module.size()));
-    program_directory = rtl::ExtractFilePath(module.data());
+    // The program's own file, however long its name: a cut name would enter the wrong folder.
+    program_directory = rtl::ExtractFilePath(rtl::ProgramFileName());
     EnterDirectory();
     FillExampleList();
 }

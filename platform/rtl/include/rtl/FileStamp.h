@@ -25,7 +25,9 @@ FileStamp StampFile(const std::string& name);
 // True when `after` shows a file that is not the one `before` saw: it exists now and did not
 // exist then, or it is another file (device or inode), or its size or status-change time moved.
 // False when it is gone, or untouched in between. Two stamps of an unchanged file always compare
-// equal, whatever time it is.
+// equal, whatever time it is. Where the file system keeps coarse change times (Linux before 6.13,
+// or a file system without fine-grained stamps), a rewrite to the same size within one clock tick
+// of the first stamp can look untouched.
 bool WrittenBetween(const FileStamp& before, const FileStamp& after);
 
 }  // namespace rtl
