@@ -101,12 +101,15 @@ protected:
         write_example(examples.path() / name, "echo $$ > pid; cut -d' ' -f5 /proc/$$/stat > pgid\n" + extra +
                                                   "\necho partial\ntouch started\nwhile :; do sleep 0.05; done");
     }
-    // Runs `act` once the example has started; the pick returns when the run has ended.
+    // Runs `act` once the example has started and the filter has passed its first line on into
+    // Std~ (a slow filter may not have, when the example's marker appears); the pick returns when
+    // the run has ended.
     void pick_and_then(const std::string& name, const std::function<void()>& act) {
         QTimer poll;
         poll.setInterval(20);
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!fs::exists(marker("started"))) return;
+            std::error_code no_file;
+            if (!fs::exists(marker("started")) || fs::file_size(marker("Std~"), no_file) == 0 || no_file) return;
             poll.stop();
             act();
         });
