@@ -247,7 +247,8 @@ TEST(EndToEnd, PickingAnExampleWithTheKeyboardShowsItsFilteredOutput) {
         return close != std::string::npos && stat.size() > close + 2 && stat[close + 2] != 'Z';
     };
     ASSERT_TRUE(example_alive());
-    std::this_thread::sleep_for(300ms);
+    // Stop it once the filter has passed its first line into Std~.
+    ASSERT_TRUE(wait_for([&] { return read_file(capture) == "partial\r\n"; }, 30s));
     xdotool("key Escape");
     EXPECT_TRUE(wait_for([&] { return !example_alive(); }, 10s)) << "Esc did not stop the example";
     // Input made while the run is still ending is dropped: copy again until the memo has changed.
