@@ -35,6 +35,16 @@ protected:
         pick(position_of(name));
     }
     fs::path capture() const { return examples.path() / "Std~"; }
+    // What a run without a capture file of its own shows: the memo's note, no label, no source
+    // button, and the one box.
+    void expect_absent_capture_reported() {
+        EXPECT_EQ(memo_lines(), Lines({"Couldn't find Std~"}));
+        EXPECT_EQ(excuse(), "");
+        EXPECT_FALSE(Form1->Button_Src->Visible());
+        const auto boxes = dialogs(vcl::DialogKind::ShowMessage);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Sorry, not implemented yet");
+    }
 };
 
 Lines accumulator_lines() {
@@ -172,12 +182,7 @@ TEST_F(RunningTest, NoCaptureFileShowsCouldntFindThenTheSorryBox) {
         set_comspec((start.path() / "no-such-interpreter").string());
         Form1->Button_Src->Show();
         pick(position_of("delta.exe"));
-        EXPECT_EQ(memo_lines(), Lines({"Couldn't find Std~"}));
-        EXPECT_EQ(excuse(), "");
-        EXPECT_FALSE(Form1->Button_Src->Visible());
-        const auto boxes = dialogs(vcl::DialogKind::ShowMessage);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, "Sorry, not implemented yet");
+        expect_absent_capture_reported();
         ASSERT_EQ(presenter.memo_at_dialog.size(), 1u);
         EXPECT_EQ(presenter.memo_at_dialog[0], "Couldn't find Std~") << "the memo is set before the box comes";
     }
@@ -221,12 +226,7 @@ TEST_F(RunningTest, ACaptureFileThisRunDidNotWriteIsNeverShown) {
         c.arrange();
         Form1->Button_Src->Show();
         pick(position_of("delta.exe"));
-        EXPECT_EQ(memo_lines(), Lines({"Couldn't find Std~"}));
-        EXPECT_EQ(excuse(), "");
-        EXPECT_FALSE(Form1->Button_Src->Visible());
-        const auto boxes = dialogs(vcl::DialogKind::ShowMessage);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, "Sorry, not implemented yet");
+        expect_absent_capture_reported();
         fs::permissions(capture(), fs::perms::owner_all, fs::perm_options::add);
     }
 }
