@@ -5,8 +5,6 @@
 
 #include <string>
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 const char* const window_caption = "wyx hack of morla1.*       https://en.cppreference.com/w/cpp/container";
@@ -56,6 +54,7 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
     ComboBox1->SetAnchors({akTop, akRight});
     ComboBox1->SetDropDownCount(20);
     ComboBox1->SetItemHeight(15);
+    // Replaced by FillExampleList at start-up (see builtin_example_positions).
     ComboBox1->Items().Add("All Examples (not really --wyx)");
     ComboBox1->Items().Add("Accumulator");
     ComboBox1->SetText("(none)");
@@ -63,7 +62,7 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
     Button_Src = new TButton(this);
     Button_Src->SetParent(this);
     Button_Src->SetBounds(8, 20, 75, 25);
-    Button_Src->SetCaption("Source?");
+    Button_Src->SetCaption(source_caption);
     Button_Src->SetVisible(false);
 
     Font_button = new TButton(this);

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-std::int32_t line_cursor = 0;
-
 namespace {
 
 constexpr std::array<std::int32_t, 10> series{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};

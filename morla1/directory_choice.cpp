@@ -3,8 +3,6 @@
 
 #include "Tovak/Tovak.h"
 
-bool in_directory_click = false;
-
 void TForm1::CheckBox_directoryClick(rtl::TObject*) {
     // Ticking the box again below fires this handler once more; that call has nothing to do.
     if (in_directory_click) return;

@@ -1,8 +1,8 @@
-// Running an example through the filter into the capture file, and showing that file.
+// Picking an entry, running an example through the filter into the capture file, and showing that
+// file.
 #include "morla1/Form1.h"
 
 #include "rtl/Command.h"
-#include "rtl/Directory.h"
 #include "rtl/FileStamp.h"
 #include "rtl/Format.h"
 #include "vcl/Dialogs.h"
@@ -11,8 +11,6 @@
 #include "vcl/MemoFollower.h"
 
 #include <string>
-
-bool run_stopped = false;
 
 namespace {
 
@@ -23,18 +21,16 @@ const char* const output_file = "Std~";
 
 void TForm1::ComboBox1Change(rtl::TObject*) {
     Button_Src->Hide();
-    Button_Src->SetCaption("Source?");
+    Button_Src->SetCaption(source_caption);
     line_cursor = 0;
-    const std::int32_t position = ComboBox1->ItemIndex();
-    if (position == 0 || position == 1) {
+    if (shows_builtin_example(ComboBox1->ItemIndex())) {
         prepare_memo();
         accumulator_example();
         return;
     }
-    const bool listed = position >= 0 && position < ComboBox1->Items().Count();
-    const std::string program = listed ? ComboBox1->Items().Strings(position) : std::string();
-    // A run the user stopped was no failure: it shows what it wrote, without a box.
-    if (!run_example(program) && !run_stopped) vcl::ShowMessage("Sorry, not implemented yet");
+    // A run the user stopped, or one whose window went away, was no failure: no box.
+    if (!run_example(selected_name()) && last_run().end == RunEnd::no_capture)
+        vcl::ShowMessage("Sorry, not implemented yet");
 }
 
 bool run_example(const std::string& program) {
@@ -42,31 +38,39 @@ bool run_example(const std::string& program) {
     // The listed file itself, never an option of the interpreter or a namesake along PATH.
     const std::string command = rtl::LocalProgramWord(program) + " | nulstrip > " + output_file;
     const rtl::FileStamp before = rtl::StampFile(output_file);
-    Form1->RunStarted(program, before);
-    // The program folder is searched last, so that its nulstrip is found from any folder.
+    Form1->RunStarted(program);
     vcl::TLiveCommand run(Form1->Memo1->Widget());
     // The memo shows the output while it is written, once the file is this run's own.
     vcl::TMemoFollower follower(*Form1->Memo1, output_file,
                                 [&] { return rtl::WrittenBetween(before, rtl::StampFile(output_file)); });
     follower.Start();
+    // The program folder is searched last, so that its nulstrip is found from any folder.
     const vcl::LiveRunResult result = run.Run(command, program_directory);
     follower.Stop();
-    run_stopped = result.stopped;
     Form1->RunEnded();
-    // Closed during the run: the window is going away, and nothing is shown any more.
-    if (result.window_closed) return false;
+    RunOutcome outcome;
+    if (result.window_closed) {
+        // The window is going away, and nothing is shown any more.
+        outcome.end = RunEnd::window_closed;
+        set_last_run(outcome);
+        return false;
+    }
     // A capture file that this run did not create or empty is an older one: not this output.
     if (rtl::WrittenBetween(before, rtl::StampFile(output_file))) {
+        outcome.end = result.stopped ? RunEnd::stopped : RunEnd::shown;
+        set_last_run(outcome);
         follower.Finish();  // what a load of the file gives
-        set_excuse(rtl::Format(run_stopped ? "output of %s (stopped)" : "output of %s", {program}));
+        set_excuse(rtl::Format(result.stopped ? "output of %s (stopped)" : "output of %s", {program}));
         Form1->Button_Src->Show();
         return true;
     }
+    outcome.end = result.stopped ? RunEnd::stopped : RunEnd::no_capture;
+    set_last_run(outcome);
     Form1->Memo1->SetText(std::string("Couldn't find ") + output_file);
     return false;
 }
 
-void TForm1::RunStarted(const std::string& program, const rtl::FileStamp&) {
+void TForm1::RunStarted(const std::string& program) {
     set_excuse(rtl::Format("running %s, Esc stops it", {program}));
     vcl::Screen.SetCursor(vcl::crHourGlass);
 }
@@ -75,7 +79,3 @@ void TForm1::RunEnded() {
     vcl::Screen.SetCursor(vcl::crDefault);
     set_excuse("");
 }
-
-void set_excuse(const std::string& text) { Form1->Label_Excuse->SetCaption(text); }
-
-bool file_present(const char* name) { return rtl::FileAccessExists(name); }

@@ -9,13 +9,9 @@
 #include <string>
 
 void TForm1::Button_SrcClick(rtl::TObject*) {
-    const std::int32_t position = ComboBox1->ItemIndex();
-    const bool listed = position >= 0 && position < ComboBox1->Items().Count();
-    const std::string name = listed ? ComboBox1->Items().Strings(position) : std::string();
-
-    // The caption is the button's state: "Source?" or "Execute?".
-    if (rtl::CharAt(Button_Src->Caption(), 1) != 'S') {
-        if (run_example(name)) Button_Src->SetCaption("Source?");
+    const std::string name = selected_name();
+    if (!source_button_shows_source()) {
+        if (run_example(name)) Button_Src->SetCaption(source_caption);
         return;
     }
     set_excuse("");
@@ -31,7 +27,7 @@ void TForm1::Button_SrcClick(rtl::TObject*) {
     Memo1->Lines().LoadFromFile(source);
     Memo1->SetSyntax(vcl::msCpp);
     set_excuse(rtl::Format("source %s", {source}));
-    Button_Src->SetCaption("Execute?");
+    Button_Src->SetCaption(execute_caption);
 }
 
 void TForm1::Font_buttonClick(rtl::TObject*) {

@@ -5,9 +5,6 @@
 #include "rtl/FileName.h"
 #include "rtl/Program.h"
 
-std::string start_directory;
-std::string program_directory;
-
 void TForm1::FormCreate(rtl::TObject*) {
     start_directory = rtl::GetCurrentDir();
     // The program's own file, however long its name: a cut name would enter the wrong folder.

@@ -6,6 +6,7 @@
 #include "vcl/LineText.h"
 #include "vcl/QtText.h"
 
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -129,6 +130,8 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QWidget), lines_(*this)
     layout->addWidget(editor_, 1);
     layout->addWidget(find_bar_);
     find_bar_->hide();
+    error_strip_ = std::make_unique<TErrorStrip>(box);
+    layout->addWidget(error_strip_->Widget());
     box->setFocusProxy(editor_);
     box->setFocusPolicy(Qt::StrongFocus);
 

@@ -34,7 +34,7 @@ void BrowserTest::SetUp() {
 void BrowserTest::TearDown() {
     delete Form1;
     Form1 = nullptr;
-    in_directory_click = false;
+    reset_unit_state();
     scope_.reset();
     // The current directory and COMSPEC come back as the fixture ends.
 }

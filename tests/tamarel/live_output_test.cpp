@@ -2,7 +2,6 @@
 #include "browser_fixture.h"
 
 #include "vcl/Memo.h"
-#include "vcl/MemoFollower.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -25,10 +24,10 @@ protected:
         write_example(examples.path() / "!0.exe", "true");
         write_example(examples.path() / "!1.exe", "true");
         // Prints a line at a time (each echo reaches the pipe at once), notes when half is out,
-        // and takes its time over the rest.
+        // and prints the rest only once the test says "go" (or after some 20 s without it).
         write_example(examples.path() / "slow.exe",
                       "for i in 1 2 3 4; do echo \"line $i\"; sleep 0.05; done\n"
-                      "touch halfway\nsleep 1\n"
+                      "touch halfway\nn=0; while [ ! -e go ] && [ $n -lt 1000 ]; do sleep 0.02; n=$((n+1)); done\n"
                       "for i in 5 6 7 8; do echo \"line $i\"; sleep 0.05; done");
     }
     // Runs `act` once the example is halfway, then lets the pick return when the run has ended.
@@ -51,10 +50,11 @@ TEST_F(LiveOutputTest, TheMemoShowsWhatTheExampleHasWrittenWhileItRuns) {
     Lines while_running;
     bool still_running = false;
     pick_and_at_halfway([&] {
-        // Two refreshes' time for the memo to catch up with the first half.
-        QTest::qWait(3 * vcl::TMemoFollower::RefreshMs);
+        // The memo catches up with the first half at a refresh, however late a busy machine makes it.
+        EXPECT_TRUE(QTest::qWaitFor([] { return Form1->Memo1->Lines().Count() >= 4; }, 10000));
         while_running = memo_lines();
         still_running = excuse().find("running slow.exe") == 0;
+        write_file(examples.path() / "go", "");
     });
     EXPECT_TRUE(still_running);
     EXPECT_EQ(while_running, Lines({"line 1", "line 2", "line 3", "line 4"}));

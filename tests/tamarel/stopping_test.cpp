@@ -182,17 +182,22 @@ TEST_F(StoppingTest, ClosingTheWindowStopsTheRunAndClosesWithoutABox) {
 }
 
 TEST_F(StoppingTest, DuringARunTheWindowResizesAndScrollsAndDropsOtherInput) {
-    add_endless("endless.exe");
+    // Enough lines that the memo has somewhere to scroll to.
+    constexpr int lines = 300;
+    add_endless("endless.exe", "seq " + std::to_string(lines));
     write_example(examples.path() / "other.exe", "touch other_ran; echo other");
     use_examples();
-    RunWatchdog watchdog(examples.path(), 10s);
+    RunWatchdog watchdog(examples.path(), 20s);
     QWidget* window = Form1->Widget();
     const int memo_width = Form1->Memo1->Widget()->width();
     const int window_width = window->width();
     int memo_width_after_resize = 0;
     int scrolled_to = 0;
     presenter.AnswerFont(Form1->Memo1->Font());
+    bool all_lines_shown = false;
     pick_and_then("endless.exe", [&] {
+        // The follower shows them at its next refresh, however late a busy machine makes it.
+        all_lines_shown = QTest::qWaitFor([] { return Form1->Memo1->Lines().Count() > lines; }, 10000);
         window->resize(window_width + 100, window->height() + 50);
         QApplication::processEvents();
         memo_width_after_resize = Form1->Memo1->Widget()->width();
@@ -216,6 +221,7 @@ TEST_F(StoppingTest, DuringARunTheWindowResizesAndScrollsAndDropsOtherInput) {
     });
     ASSERT_FALSE(watchdog.fired());
     QApplication::processEvents();
+    ASSERT_TRUE(all_lines_shown) << "the memo never showed the example's lines during the run";
     EXPECT_EQ(memo_width_after_resize, memo_width + 100) << "the anchored memo follows the window";
     EXPECT_GT(scrolled_to, 0) << "the memo scrolls during a run";
     EXPECT_TRUE(dialogs(vcl::DialogKind::FontDialog).empty()) << "the click was dropped, not replayed";

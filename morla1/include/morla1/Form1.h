@@ -1,6 +1,5 @@
 // The browser's one window, TForm1, and the free routines and state of its unit.
 #pragma once
-#include "rtl/FileStamp.h"
 #include "rtl/Object.h"
 #include "vcl/Button.h"
 #include "vcl/CheckBox.h"
@@ -40,14 +39,15 @@ public:
     void FillExampleList();
 
     // Called by run_example right before the example starts and right after it has ended (or
-    // been stopped); the window keeps handling events and timers in between. `before` is the
-    // capture file as it was before the run (see rtl::WrittenBetween).
-    void RunStarted(const std::string& program, const rtl::FileStamp& before);
+    // been stopped); the window keeps handling events and timers in between.
+    void RunStarted(const std::string& program);
     void RunEnded();
 };
 
 // The window; the free routines below reach the controls through it.
 extern TForm1* Form1;
+
+// ---- The window unit's state (all of it lives in unit_state.cpp) ----
 
 // The directory current when the window was created, and the one holding the program file
 // (ending in the separator). Set by FormCreate.
@@ -57,13 +57,46 @@ extern std::string program_directory;
 extern std::int32_t line_cursor;
 // Set while CheckBox_directoryClick is at work, so that its own tick change is ignored.
 extern bool in_directory_click;
-// Set by run_example when the user ended the run (Esc, or closing the window).
-extern bool run_stopped;
+
+// How the last run from the window ended.
+enum class RunEnd {
+    none,           // nothing has run yet
+    shown,          // the run wrote the capture file, which the memo shows
+    stopped,        // the user stopped it (Esc): the memo shows what the capture file held then,
+                    // or "Couldn't find Std~" when the run had not made it yet
+    no_capture,     // the run did not write the capture file: "Couldn't find Std~"
+    window_closed,  // the window was closed during the run; nothing is shown any more
+};
+struct RunOutcome {
+    RunEnd end = RunEnd::none;
+};
+// The outcome of the last run_example.
+const RunOutcome& last_run();
+void set_last_run(const RunOutcome& outcome);
+
+// Puts every variable above back as it is at program start (the window is not touched).
+void reset_unit_state();
+
+// ---- Names for the selector's and the source button's states ----
+
+// The selector's first two positions always show the built-in example instead of running a
+// program; FillExampleList replaces the design-time items there with the first two programs, so
+// the bundled examples begin with two names of the built-in example's own that sort first.
+constexpr std::int32_t builtin_example_positions = 2;
+bool shows_builtin_example(std::int32_t position);
+// The source button's caption is its state.
+extern const char* const source_caption;   // a click shows the source
+extern const char* const execute_caption;  // a click runs the example again
+bool source_button_shows_source();
+// The name at the selector's selected position; empty when nothing is selected.
+std::string selected_name();
+
+// ---- Free routines of the unit ----
 
 // 0 on success, -1 on failure; a path beginning "X:" changes the drive first.
 std::int32_t change_directory(const char* path);
 // Runs the example through the filter into the capture file and shows it; false when this run did
-// not write the capture file (an older one is not its output).
+// not write the capture file (an older one is not its output). last_run() says how it ended.
 bool run_example(const std::string& program);
 void set_excuse(const std::string& text);
 // True when a file or directory of that name exists.

@@ -22,7 +22,8 @@ public:
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment alignment);
 
-    // On: the label takes the size of its text whenever the caption or font changes.
+    // On: the label takes the size of its text whenever the caption or font changes. Off: a caption
+    // too long for the label shows shortened in its middle, never wrapped.
     bool AutoSize() const { return auto_size_; }
     void SetAutoSize(bool auto_size);
 

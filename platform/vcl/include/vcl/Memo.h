@@ -2,10 +2,12 @@
 // Needs a QApplication: the browser always has one.
 #pragma once
 #include "vcl/Controls.h"
+#include "vcl/ErrorStrip.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +92,9 @@ public:
 
     QsciScintilla* Editor() const;
     QWidget* FindBar() const;
+    // The strip for a run's error stream, under the text and the find bar; hidden while empty.
+    TErrorStrip& ErrorStrip() { return *error_strip_; }
+    const TErrorStrip& ErrorStrip() const { return *error_strip_; }
 
 protected:
     void ApplyFont() override;
@@ -115,6 +120,7 @@ private:
     TMemoLines lines_;
     MemoEditor* editor_ = nullptr;
     MemoFindBar* find_bar_ = nullptr;
+    std::unique_ptr<TErrorStrip> error_strip_;
     QsciLexer* lexer_ = nullptr;
     void* styled_document_ = nullptr;
     bool styled_ = true;  // made on first use, owned by the editor
