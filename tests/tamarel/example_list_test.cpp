@@ -127,3 +127,39 @@ TEST(ChangeDirectory, PosixPathsNeverTouchTheDrive) {
 
 }  // namespace
 }  // namespace tamarel_test
+
+namespace tamarel_test {
+namespace {
+
+TEST_F(ExampleListTest, TheBundledExamplesBeginWithTheBuiltInExampleSoThatNoneHidesBehindIt) {
+    // The bundled examples as the build lays them out, picked as a user picks them.
+    for (const auto& entry : fs::directory_iterator(TAMAREL_BIN_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && (name.ends_with(".exe") || name.ends_with(".cpp")))
+            fs::copy_file(entry.path(), examples.path() / name);
+    }
+    use_examples();
+    const Names names = items();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(Names(names.begin(), names.begin() + 2), Names({"0_accumulator.exe", "1_accumulator.exe"}));
+    for (const std::string builtin : {"0_accumulator", "1_accumulator"})
+        EXPECT_TRUE(fs::exists(examples.path() / (builtin + ".cpp"))) << builtin << " has its source beside it";
+
+    // Each prints what the built-in example writes into the memo; every other entry runs.
+    pick(0);
+    const Names memo = memo_lines();
+    const Names builtin_lines(memo.begin(), memo.begin() + 5);
+    Form1->Button_Src->Show();
+    Form1->Button_Src->SetCaption(execute_caption);
+    ASSERT_EQ(selected_name(), "0_accumulator.exe");
+    click_source_button();
+    EXPECT_EQ(memo_lines(), builtin_lines);
+    EXPECT_EQ(excuse(), "output of 0_accumulator.exe");
+
+    pick(2);
+    EXPECT_EQ(excuse(), "output of " + names[2]) << "the first example after the built-in names runs";
+    EXPECT_EQ(last_run().end, RunEnd::shown);
+}
+
+}  // namespace
+}  // namespace tamarel_test

@@ -44,6 +44,7 @@ protected:
         const auto boxes = dialogs(vcl::DialogKind::ShowMessage);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, "Sorry, not implemented yet");
+        EXPECT_EQ(last_run().end, RunEnd::no_capture);
     }
 };
 
@@ -82,6 +83,7 @@ TEST_F(RunningTest, ARunShowsTheFilteredOutputAndTheSourceButton) {
     EXPECT_EQ(read_file(capture()), "one two\r\nthree\r\n");
     EXPECT_EQ(memo_lines(), Lines({"one two", "three"}));
     EXPECT_EQ(excuse(), "output of gamma.exe");
+    EXPECT_EQ(last_run().end, RunEnd::shown);
     EXPECT_TRUE(Form1->Button_Src->Visible());
     EXPECT_EQ(Form1->Button_Src->Caption(), "Source?");
     EXPECT_TRUE(presenter.Dialogs().empty());

@@ -163,6 +163,7 @@ TEST_F(StoppingTest, EscStopsAnEndlessExampleWithEverythingItStartedWhereverTheF
         EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor goes with the run";
         EXPECT_EQ(memo_lines(), Lines({"partial"})) << "what Std~ held when the run stopped";
         EXPECT_EQ(excuse(), "output of endless.exe (stopped)");
+        EXPECT_EQ(last_run().end, RunEnd::stopped);
         EXPECT_TRUE(Form1->Button_Src->Visible());
         EXPECT_EQ(Form1->Button_Src->Caption(), "Source?");
         EXPECT_TRUE(presenter.Dialogs().empty());
@@ -177,6 +178,7 @@ TEST_F(StoppingTest, ClosingTheWindowStopsTheRunAndClosesWithoutABox) {
     pick_and_then("endless.exe", [] { Form1->Widget()->close(); });
     ASSERT_FALSE(watchdog.fired()) << "closing the window did not stop the run";
     EXPECT_FALSE(Form1->Widget()->isVisible()) << "the window closes once the run has stopped";
+    EXPECT_EQ(last_run().end, RunEnd::window_closed);
     EXPECT_TRUE(presenter.Dialogs().empty());
     EXPECT_TRUE(live_members(group()).empty());
 }
