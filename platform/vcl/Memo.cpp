@@ -1,18 +1,22 @@
 #include "vcl/Memo.h"
 
+#include "internal/MemoLoad.h"
 #include "internal/MemoWidgets.h"
 #include "rtl/Exception.h"
-#include "rtl/FileHandle.h"
 #include "vcl/LineText.h"
 #include "vcl/QtText.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 
 namespace vcl {
 
@@ -48,19 +52,37 @@ void append_raw(QsciScintilla* editor, std::string_view utf8) {
     if (!utf8.empty()) editor->SendScintilla(QsciScintilla::SCI_APPENDTEXT, utf8.size(), utf8.data());
 }
 
-// One line's bytes as the view holds them, and whether they are shown as Latin-1.
-std::pair<std::string, bool> shown_form(const std::string& text) {
-    if (IsValidUtf8(text)) return {text, false};
-    std::string utf8;
-    AppendLatin1AsUtf8(text, utf8);
-    return {utf8, true};
+std::string text_range(const QsciScintilla* editor, long from, long to) {
+    std::string text(static_cast<std::size_t>(to - from) + 1, '\0');
+    editor->SendScintilla(QsciScintilla::SCI_GETTEXTRANGE, from, to, text.data());
+    text.resize(static_cast<std::size_t>(to - from));
+    return text;
 }
 
+// Whether `a` followed by `b` begins with `prefix`.
+bool begins_with(std::string_view a, std::string_view b, std::string_view prefix) {
+    if (a.size() + b.size() < prefix.size()) return false;
+    const std::size_t in_a = std::min(a.size(), prefix.size());
+    return a.substr(0, in_a) == prefix.substr(0, in_a) && b.substr(0, prefix.size() - in_a) == prefix.substr(in_a);
+}
+
+// The view keeps positions in ints: the memo's text stays below 2 GiB, with room to spare.
+constexpr long max_text_bytes = (long{1} << 31) - (long{1} << 24);
+
 }  // namespace
+
+struct TMemo::Load {
+    std::thread worker;
+    std::atomic<bool> cancel{false};
+    BuiltText built;
+    bool show_end = false;
+    std::uint64_t serial = 0;
+};
 
 // ---- lines ----
 
 std::int32_t TMemoLines::Count() const {
+    memo_.settle();
     const QsciScintilla* editor = memo_.Editor();
     const auto lines = static_cast<std::int32_t>(send(editor, QsciScintilla::SCI_GETLINECOUNT));
     // The text after the last line break is a line only when it is not empty.
@@ -69,53 +91,78 @@ std::int32_t TMemoLines::Count() const {
 
 std::string TMemoLines::Strings(std::int32_t index) const {
     if (index < 0 || index >= Count()) index_error(index);
-    std::string shown = memo_.shown_line(index);
-    return memo_.is_latin1_line(index) ? Latin1FromShown(shown) : shown;
+    return memo_.line_bytes(index, memo_.shown_line(index));
 }
 
 void TMemoLines::PutString(std::int32_t index, const std::string& text) {
     if (index < 0 || index >= Count()) index_error(index);
-    QsciScintilla* editor = memo_.Editor();
-    const auto [utf8, latin1] = shown_form(text);
+    TMemo& memo = memo_;
+    QsciScintilla* editor = memo.Editor();
     Writable writable(editor);
+    if (index == memo.shaper_.Line()) {
+        // The open line: it is shaped anew as if its bytes had come so.
+        send(editor, QsciScintilla::SCI_DELETERANGE, static_cast<unsigned long>(memo.open_start_),
+             send(editor, QsciScintilla::SCI_GETLENGTH) - memo.open_start_);
+        memo.forget_lines_from(index);
+        memo.shaper_.ClearOpenLine();
+        memo.open_shown_.clear();
+        memo.AppendText(text);
+        return;
+    }
+    LineShaper shaper;
+    LineShaper::Lines shaped;
+    shaper.Add(text, shaped);
+    LineShaper::OpenLine open = shaper.ShowOpenLine();
+    if (open.latin1) shaped.latin1_lines.push_back(shaper.Line());
+    if (open.cut) shaped.cut_lines.push_back(std::move(open.cut_line));
+    shaped.text += open.text;
     const long start = send(editor, QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(index));
     const long end = send(editor, QsciScintilla::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(index));
     send(editor, QsciScintilla::SCI_SETTARGETRANGE, static_cast<unsigned long>(start), end);
-    editor->SendScintilla(QsciScintilla::SCI_REPLACETARGET, utf8.size(), utf8.c_str());
-    memo_.set_line_encoding(index, latin1);
-    if (!memo_.open_line_.empty() && index == Count() - 1) memo_.open_line_ = text;
+    editor->SendScintilla(QsciScintilla::SCI_REPLACETARGET, shaped.text.size(), shaped.text.c_str());
+    memo.open_start_ += static_cast<long>(shaped.text.size()) - (end - start);
+
+    // What is kept beside the view: this line's entries go, later lines move down by the line
+    // breaks the text held, and the new lines' entries come in.
+    const std::int32_t added = shaper.Line();
+    auto& latin1 = memo.latin1_lines_;
+    latin1.erase(std::remove(latin1.begin(), latin1.end(), index), latin1.end());
+    for (std::int32_t& line : latin1)
+        if (line > index) line += added;
+    for (std::int32_t line : shaped.latin1_lines) latin1.push_back(line + index);
+    std::sort(latin1.begin(), latin1.end());
+    auto& cuts = memo.cut_lines_;
+    cuts.erase(std::remove_if(cuts.begin(), cuts.end(), [&](const CutLine& c) { return c.line == index; }), cuts.end());
+    for (CutLine& cut : cuts)
+        if (cut.line > index) cut.line += added;
+    for (CutLine& cut : shaped.cut_lines) {
+        cut.line += index;
+        cuts.push_back(std::move(cut));
+    }
+    std::sort(cuts.begin(), cuts.end(), [](const CutLine& a, const CutLine& b) { return a.line < b.line; });
+    memo.shaper_.DropLines(-added);
 }
 
 std::int32_t TMemoLines::Add(const std::string& text) {
     const std::int32_t index = Count();
-    QsciScintilla* editor = memo_.Editor();
-    auto [utf8, latin1] = shown_form(text);
-    Writable writable(editor);
-    const auto last = static_cast<unsigned long>(send(editor, QsciScintilla::SCI_GETLINECOUNT) - 1);
-    if (send(editor, QsciScintilla::SCI_LINELENGTH, last) != 0) utf8.insert(0, 1, '\n');
-    utf8.push_back('\n');
-    append_raw(editor, utf8);
-    memo_.set_line_encoding(index, latin1);
-    memo_.open_line_.clear();
-    memo_.ends_in_cr_ = false;
+    // A last line without a line break gets one first.
+    if (!memo_.shaper_.OpenLineEmpty()) memo_.AppendText("\n");
+    memo_.AppendText(text + "\n");
     return index;
 }
 
 void TMemoLines::Clear() { memo_.show_text({}); }
 
 void TMemoLines::LoadFromFile(const std::string& name) {
-    rtl::FilePieces file(name);
-    // Straight from the file into the view: a small file in one piece, a big one in thirds, so
-    // that its bytes are held about one and a third times, not twice. More pieces would cost
-    // more time, as every addition to a long text costs the view in proportion to what it holds.
-    constexpr std::size_t whole_up_to = std::size_t{16} << 20;
-    const std::size_t size = file.SizeHint();
-    const std::size_t piece_size = size == 0 ? std::size_t{1} << 20 : size <= whole_up_to ? size + 1 : size / 3 + 1;
-    // An unreadable file (a directory) fails here, before the memo changes.
-    std::string_view piece = file.Next(piece_size);
-    memo_.replace_text(size, [&] {
-        for (; !piece.empty(); piece = file.Next(piece_size)) memo_.AppendText(piece);
-    });
+    std::string none;
+    const FileFacts facts = ReadFilePiece(name, 0, 0, none);
+    if (!facts.readable) throw rtl::EInOutError(facts.error);
+    const std::atomic<bool> go_on{false};
+    BuiltText built = BuildText(memo_.Editor(), name, facts, memo_.ShownLimit(), go_on);
+    if (!built.document)
+        throw rtl::EInOutError(built.error.empty() ? "Cannot read file \"" + name + "\"" : built.error);
+    memo_.drop_load();
+    memo_.show_built(built, false);
 }
 
 // ---- memo ----
@@ -135,6 +182,12 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QWidget), lines_(*this)
     box->setFocusProxy(editor_);
     box->setFocusPolicy(Qt::StrongFocus);
 
+    // QScintilla shows annotations by default, and then measures every line added, wrapped or
+    // not; and every change it reports costs a count of the characters before it, for
+    // accessibility. The memo shows no annotations and needs no report: without them adding text
+    // costs what the text costs, not what the memo already holds.
+    send(editor_, QsciScintilla::SCI_ANNOTATIONSETVISIBLE, QsciScintilla::ANNOTATION_HIDDEN);
+    send(editor_, QsciScintilla::SCI_SETMODEVENTMASK, 0);
     // The view's first document keeps a style for every byte, as colouring needs; outputs go to
     // documents without, which halves the memory a big one takes. Ours to keep until the end.
     styled_document_ = editor_->SendScintillaPtrResult(QsciScintilla::SCI_GETDOCPOINTER);
@@ -154,6 +207,13 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QWidget), lines_(*this)
         HideFindBar();
         return true;
     };
+    editor_->OnCopy = [this] {
+        const long from = send(editor_, QsciScintilla::SCI_GETSELECTIONSTART);
+        const long to = send(editor_, QsciScintilla::SCI_GETSELECTIONEND);
+        if (from < to) QApplication::clipboard()->setText(QString::fromUtf8(copy_text(from, to)));
+    };
+    // A load under way uses the view: it ends before the view does.
+    editor_->OnDestroy = [this] { drop_load(); };
     set_up_find();
     SetScrollBars(ssNone);
     SetWordWrap(true);
@@ -161,11 +221,15 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QWidget), lines_(*this)
 }
 
 TMemo::~TMemo() {
+    drop_load();
     // The view ends with the document it began with, as its own bookkeeping expects.
     if (!Widget()) return;
+    editor_->OnDestroy = nullptr;
     if (!styled_) editor_->SendScintilla(QsciScintilla::SCI_SETDOCPOINTER, 0UL, styled_document_);
     editor_->SendScintilla(QsciScintilla::SCI_RELEASEDOCUMENT, 0UL, styled_document_);
 }
+
+void TMemo::SetShownLimit(std::int64_t bytes) { shown_limit_ = std::clamp<std::int64_t>(bytes, 1024, MaxShownLimit); }
 
 void TMemo::use_document(bool styled) {
     if (styled) {
@@ -179,6 +243,10 @@ void TMemo::use_document(bool styled) {
         editor_->SendScintilla(QsciScintilla::SCI_RELEASEDOCUMENT, 0UL, plain);
     }
     styled_ = styled;
+    set_up_document();
+}
+
+void TMemo::set_up_document() {
     // What belongs to a document rather than to the view. It is left writable: the caller's
     // Writable scope, or SetReadOnly, sets it read-only again.
     editor_->SendScintilla(QsciScintilla::SCI_SETCODEPAGE, static_cast<unsigned long>(QsciScintilla::SC_CP_UTF8));
@@ -194,21 +262,51 @@ QWidget* TMemo::FindBar() const { return find_bar_; }
 std::string TMemo::shown_line(std::int32_t line) const {
     const long start = send(editor_, QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long end = send(editor_, QsciScintilla::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
-    std::string text(static_cast<std::size_t>(end - start) + 1, '\0');
-    editor_->SendScintilla(QsciScintilla::SCI_GETTEXTRANGE, start, end, text.data());
-    text.resize(static_cast<std::size_t>(end - start));
-    return text;
+    return text_range(editor_, start, end);
 }
 
 bool TMemo::is_latin1_line(std::int32_t line) const {
     return std::binary_search(latin1_lines_.begin(), latin1_lines_.end(), line);
 }
 
-void TMemo::set_line_encoding(std::int32_t line, bool latin1) {
-    const auto at = std::lower_bound(latin1_lines_.begin(), latin1_lines_.end(), line);
-    const bool listed = at != latin1_lines_.end() && *at == line;
-    if (latin1 && !listed) latin1_lines_.insert(at, line);
-    if (!latin1 && listed) latin1_lines_.erase(at);
+const CutLine* TMemo::cut_line(std::int32_t line) const {
+    const auto at = std::lower_bound(cut_lines_.begin(), cut_lines_.end(), line,
+                                     [](const CutLine& cut, std::int32_t l) { return cut.line < l; });
+    return at != cut_lines_.end() && at->line == line ? &*at : nullptr;
+}
+
+std::string TMemo::line_bytes(std::int32_t line, std::string shown) const {
+    const CutLine* cut = cut_line(line);
+    if (cut) shown.resize(std::min(cut->shown_bytes, shown.size()));
+    std::string bytes = is_latin1_line(line) ? Latin1FromShown(shown) : std::move(shown);
+    if (cut) bytes += cut->rest;
+    return bytes;
+}
+
+std::string TMemo::copy_text(long from, long to) const {
+    settle();
+    // Straight from the view between the cut lines; each cut line's marker gives way to its rest.
+    std::string text;
+    const auto first = static_cast<std::int32_t>(send(editor_, QsciScintilla::SCI_LINEFROMPOSITION, from));
+    auto cut = std::lower_bound(cut_lines_.begin(), cut_lines_.end(), first,
+                                [](const CutLine& c, std::int32_t l) { return c.line < l; });
+    long at = from;
+    for (; cut != cut_lines_.end() && at < to; ++cut) {
+        const long start = send(editor_, QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(cut->line));
+        if (start >= to) break;
+        const long marker = start + static_cast<long>(cut->shown_bytes);
+        const long end = send(editor_, QsciScintilla::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(cut->line));
+        if (marker > at) text += text_range(editor_, at, std::min(marker, to));
+        if (to > marker) {
+            if (is_latin1_line(cut->line))
+                AppendLatin1AsUtf8(cut->rest, text);
+            else
+                text += cut->rest;
+        }
+        at = std::max(at, end);
+    }
+    if (at < to) text += text_range(editor_, at, to);
+    return text;
 }
 
 std::string TMemo::Text() const {
@@ -229,7 +327,18 @@ void TMemo::show_text(std::string_view bytes) {
     replace_text(bytes.size(), [&] { AppendText(bytes); });
 }
 
+void TMemo::reset_text(bool keep_rests) {
+    drop_load();
+    latin1_lines_.clear();
+    cut_lines_.clear();
+    shaper_ = LineShaper(keep_rests);
+    open_start_ = 0;
+    open_shown_.clear();
+    window_notice_ = false;
+}
+
 void TMemo::replace_text(std::size_t expected_size, const std::function<void()>& fill) {
+    reset_text(true);
     Writable writable(editor_);
     if (syntax_ != msPlain) {
         syntax_ = msPlain;
@@ -239,9 +348,6 @@ void TMemo::replace_text(std::size_t expected_size, const std::function<void()>&
         use_document(false);
     else
         send(editor_, QsciScintilla::SCI_CLEARALL);
-    latin1_lines_.clear();
-    open_line_.clear();
-    ends_in_cr_ = false;
     // Wrapping is laid out after the text, the first screen at once and the rest in idle time;
     // wrapping while the text goes in would lay out every line first.
     struct WrapAfter {
@@ -257,43 +363,201 @@ void TMemo::replace_text(std::size_t expected_size, const std::function<void()>&
     send(editor_, QsciScintilla::SCI_GOTOPOS, 0);
 }
 
-void TMemo::AppendText(std::string_view bytes) {
-    Writable writable(editor_);
-    if (ends_in_cr_ && !bytes.empty() && bytes.front() == '\n') {
-        append_raw(editor_, "\n");  // with the CR before it, one line end
-        bytes.remove_prefix(1);
-    }
-    if (bytes.empty()) return;
-    ends_in_cr_ = bytes.back() == '\r';
-
-    // The last line of the view is the open one (or empty): it is decoded again with what follows.
-    const auto last = static_cast<std::int32_t>(send(editor_, QsciScintilla::SCI_GETLINECOUNT) - 1);
-    std::string joined;
-    std::string_view data = bytes;
-    if (!open_line_.empty()) {
-        joined = open_line_;
-        joined.append(bytes);
-        data = joined;
-    }
-    const ShownLines shown = ShowLines(data, last);
-    std::string_view utf8 = shown.converted ? std::string_view(shown.utf8) : data;
-    if (!open_line_.empty()) {
-        const std::string before = shown_line(last);
-        if (utf8.substr(0, before.size()) == before) {
-            utf8.remove_prefix(before.size());
-        } else {
-            const long start = send(editor_, QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(last));
-            send(editor_, QsciScintilla::SCI_DELETERANGE, static_cast<unsigned long>(start),
-                 static_cast<long>(before.size()));
-        }
-    }
-    latin1_lines_.erase(std::lower_bound(latin1_lines_.begin(), latin1_lines_.end(), last), latin1_lines_.end());
-    latin1_lines_.insert(latin1_lines_.end(), shown.latin1_lines.begin(), shown.latin1_lines.end());
-    append_raw(editor_, utf8);
-
-    const auto line_end = data.find_last_of("\r\n");
-    open_line_ = line_end == std::string_view::npos ? std::string(data) : std::string(data.substr(line_end + 1));
+void TMemo::forget_lines_from(std::int32_t line) {
+    latin1_lines_.erase(std::lower_bound(latin1_lines_.begin(), latin1_lines_.end(), line), latin1_lines_.end());
+    cut_lines_.erase(std::lower_bound(cut_lines_.begin(), cut_lines_.end(), line,
+                                      [](const CutLine& c, std::int32_t l) { return c.line < l; }),
+                     cut_lines_.end());
 }
+
+void TMemo::AppendText(std::string_view bytes) {
+    settle();
+    if (bytes.empty()) return;
+    const long length = send(editor_, QsciScintilla::SCI_GETLENGTH);
+    // Latin-1 doubles a byte at most.
+    if (static_cast<long>(bytes.size()) > (max_text_bytes - length) / 2)
+        throw rtl::EStreamError("The memo holds at most " + GroupedNumber(max_text_bytes) + " bytes of text");
+    Writable writable(editor_);
+    const std::int32_t open_line = shaper_.Line();
+    LineShaper::Lines done;
+    shaper_.Add(bytes, done);
+    LineShaper::OpenLine open = shaper_.ShowOpenLine();
+    forget_lines_from(open_line);
+
+    // The open line as shown so far gives way to the lines completed and the new open line; most
+    // often they only add to it.
+    const std::size_t kept = open_shown_.size();
+    if (begins_with(done.text, open.text, open_shown_)) {
+        if (done.text.size() >= kept) {
+            append_raw(editor_, std::string_view(done.text).substr(kept));
+            append_raw(editor_, open.text);
+        } else {
+            append_raw(editor_, std::string_view(open.text).substr(kept - done.text.size()));
+        }
+    } else {
+        send(editor_, QsciScintilla::SCI_DELETERANGE, static_cast<unsigned long>(open_start_), length - open_start_);
+        append_raw(editor_, done.text);
+        append_raw(editor_, open.text);
+    }
+    open_start_ = send(editor_, QsciScintilla::SCI_GETLENGTH) - static_cast<long>(open.text.size());
+    open_shown_ = std::move(open.text);
+
+    latin1_lines_.insert(latin1_lines_.end(), done.latin1_lines.begin(), done.latin1_lines.end());
+    for (CutLine& cut : done.cut_lines) cut_lines_.push_back(std::move(cut));
+    if (open.latin1) latin1_lines_.push_back(shaper_.Line());
+    if (open.cut) cut_lines_.push_back(std::move(open.cut_line));
+}
+
+// ---- loading in a worker ----
+
+void TMemo::LoadFileInBackground(const std::string& name, bool show_end) {
+    drop_load();
+    std::string none;
+    const FileFacts facts = ReadFilePiece(name, 0, 0, none);
+    if (!facts.readable) throw rtl::EInOutError(facts.error);
+    auto load = std::make_unique<Load>();
+    load->show_end = show_end;
+    load->serial = ++load_serial_;
+    Load* raw = load.get();
+    const std::uint64_t serial = load->serial;
+    QsciScintilla* view = editor_;
+    const std::int64_t limit = shown_limit_;
+    raw->worker = std::thread([this, raw, view, name, facts, limit, serial] {
+        raw->built = BuildText(view, name, facts, limit, raw->cancel);
+        // Back in the window's thread; dropped when the view has gone.
+        QMetaObject::invokeMethod(
+            view, [this, serial] { load_done(serial); }, Qt::QueuedConnection);
+    });
+    load_ = std::move(load);
+}
+
+bool TMemo::Loading() const { return load_ != nullptr; }
+
+void TMemo::load_done(std::uint64_t serial) {
+    if (load_ && load_->serial == serial) settle();
+}
+
+void TMemo::settle() const {
+    if (!load_) return;
+    const std::unique_ptr<Load> load = std::move(load_);
+    load->worker.join();
+    auto* self = const_cast<TMemo*>(this);
+    BuiltText& built = load->built;
+    if (built.document && !built.changed && !built.cancelled) {
+        self->show_built(built, load->show_end);
+        return;
+    }
+    if (built.document) editor_->SendScintilla(QsciScintilla::SCI_RELEASEDOCUMENT, 0UL, built.document);
+    if (built.changed) self->error_strip_->AddNotice("The file changed while it was read: it shows in part");
+    if (!built.error.empty()) self->error_strip_->AddNotice(built.error);
+}
+
+void TMemo::drop_load() const {
+    if (!load_) return;
+    const std::unique_ptr<Load> load = std::move(load_);
+    load->cancel = true;
+    load->worker.join();
+    if (load->built.document) editor_->SendScintilla(QsciScintilla::SCI_RELEASEDOCUMENT, 0UL, load->built.document);
+}
+
+void TMemo::show_built(BuiltText& built, bool show_end) {
+    if (syntax_ != msPlain) {
+        syntax_ = msPlain;
+        apply_syntax();
+    }
+    // The view takes the document over, and lets the one it showed go.
+    editor_->SendScintilla(QsciScintilla::SCI_SETDOCPOINTER, 0UL, built.document);
+    editor_->SendScintilla(QsciScintilla::SCI_RELEASEDOCUMENT, 0UL, built.document);
+    built.document = nullptr;
+    styled_ = false;
+    set_up_document();
+    send(editor_, QsciScintilla::SCI_SETREADONLY, read_only_ ? 1 : 0);
+    latin1_lines_ = std::move(built.latin1_lines);
+    cut_lines_ = std::move(built.cut_lines);
+    shaper_ = std::move(built.shaper);
+    open_shown_ = std::move(built.open_line);
+    open_start_ = send(editor_, QsciScintilla::SCI_GETLENGTH) - static_cast<long>(open_shown_.size());
+    window_notice_ = false;
+    if (show_end)
+        show_end_wrapped();
+    else
+        send(editor_, QsciScintilla::SCI_GOTOPOS, 0);
+    if (!built.notice.empty()) error_strip_->AddNotice(built.notice);
+    if (!built.error.empty()) error_strip_->AddNotice(built.error);
+}
+
+void TMemo::show_end_wrapped() {
+    ScrollToEnd();
+    // Lines wrap as they come into view and push the end down: a few paints settle it.
+    for (int i = 0; i < 4 && word_wrap_ && editor_->isVisible() && !ShowsEnd(); ++i) {
+        editor_->viewport()->repaint();
+        ScrollToEnd();
+    }
+}
+
+// ---- the follower's window ----
+
+void TMemo::start_window() {
+    show_text({});
+    shaper_.SetKeepRests(false);
+}
+
+void TMemo::set_window_notice(const std::string& notice) {
+    Writable writable(editor_);
+    if (window_notice_) {
+        const long end = send(editor_, QsciScintilla::SCI_GETLINEENDPOSITION, 0);
+        if (text_range(editor_, 0, end) == notice) return;
+        send(editor_, QsciScintilla::SCI_SETTARGETRANGE, 0, end);
+        editor_->SendScintilla(QsciScintilla::SCI_REPLACETARGET, notice.size(), notice.c_str());
+        open_start_ += static_cast<long>(notice.size()) - end;
+        return;
+    }
+    const std::string line = notice + "\n";
+    editor_->SendScintilla(QsciScintilla::SCI_INSERTTEXT, 0UL, line.c_str());
+    for (std::int32_t& l : latin1_lines_) ++l;
+    for (CutLine& cut : cut_lines_) ++cut.line;
+    shaper_.DropLines(-1);
+    open_start_ += static_cast<long>(line.size());
+    window_notice_ = true;
+}
+
+void TMemo::trim_window(std::size_t bytes) {
+    const long length = send(editor_, QsciScintilla::SCI_GETLENGTH);
+    if (length <= static_cast<long>(bytes)) return;
+    const std::int32_t first = window_notice_ ? 1 : 0;
+    // Whole lines go, never the open one.
+    auto last = static_cast<std::int32_t>(send(editor_, QsciScintilla::SCI_LINEFROMPOSITION,
+                                               static_cast<unsigned long>(length - static_cast<long>(bytes))));
+    if (send(editor_, QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(last)) <
+        length - static_cast<long>(bytes))
+        ++last;
+    last = std::min(last, shaper_.Line());
+    if (last <= first) return;
+    Writable writable(editor_);
+    const long from = send(editor_, QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(first));
+    const long to = send(editor_, QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(last));
+    send(editor_, QsciScintilla::SCI_DELETERANGE, static_cast<unsigned long>(from), to - from);
+    const std::int32_t dropped = last - first;
+    auto gone = [&](std::int32_t l) { return l >= first && l < last; };
+    latin1_lines_.erase(std::remove_if(latin1_lines_.begin(), latin1_lines_.end(), gone), latin1_lines_.end());
+    for (std::int32_t& l : latin1_lines_)
+        if (l >= last) l -= dropped;
+    cut_lines_.erase(
+        std::remove_if(cut_lines_.begin(), cut_lines_.end(), [&](const CutLine& c) { return gone(c.line); }),
+        cut_lines_.end());
+    for (CutLine& cut : cut_lines_)
+        if (cut.line >= last) cut.line -= dropped;
+    shaper_.DropLines(dropped);
+    open_start_ -= to - from;
+}
+
+bool TMemo::has_lost_rests() const {
+    return std::any_of(cut_lines_.begin(), cut_lines_.end(), [](const CutLine& cut) {
+        return static_cast<std::int64_t>(cut.rest.size()) != cut.rest_length;
+    });
+}
+
+// ---- the view ----
 
 void TMemo::SetReadOnly(bool read_only) {
     read_only_ = read_only;

@@ -1,8 +1,15 @@
 #include "vcl/MemoFollower.h"
 
+#include "internal/MemoLoad.h"
+#include "rtl/Exception.h"
+
+#include <Qsci/qsciscintilla.h>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,21 +17,65 @@
 
 namespace vcl {
 
+// The one place where the memo reads files.
+FileFacts ReadFilePiece(const std::string& name, std::int64_t offset, std::size_t limit, std::string& out) {
+    FileFacts facts;
+    out.clear();
+    auto fail = [&](const char* what, int error) {
+        facts.error = std::string(what) + " \"" + name + "\": " + std::strerror(error);
+        return facts;
+    };
+    if (name.find('\0') != std::string::npos) return fail("Cannot open file", EINVAL);
+    // A FIFO under the name must not hold us up: opened without waiting, then refused.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return fail("Cannot open file", errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return fail("Cannot read file", errno);
+    if (S_ISDIR(status.st_mode)) return fail("Cannot read file", EISDIR);
+    if (!S_ISREG(status.st_mode)) return fail("Cannot read file", EINVAL);
+    facts.readable = true;
+    facts.device = status.st_dev;
+    facts.inode = status.st_ino;
+    facts.size = status.st_size;
+    facts.modified_ns = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    if (offset >= facts.size || limit == 0) return facts;
+    const auto wanted =
+        static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(limit), facts.size - offset));
+    out.resize(wanted);
+    std::size_t got = 0;
+    while (got < wanted) {
+        const ssize_t n =
+            ::pread(fd, out.data() + got, wanted - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int error = errno;
+            out.clear();
+            facts.readable = false;
+            return fail("Cannot read file", error);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    out.resize(got);
+    return facts;
+}
+
 namespace {
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(const std::string& name) : fd_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
+// What the first line of the window says while it leaves out the output's beginning.
+const char* const window_notice =
+    "\xE2\x80\xA6 (earlier output left out for now: all of it shows once the output is complete)";
 
-private:
-    int fd_;
-};
+// Where the first whole line of `bytes` begins, after the first line end; npos without one.
+std::size_t first_line_start(std::string_view bytes) {
+    const std::size_t end = bytes.find_first_of("\r\n");
+    if (end == std::string_view::npos) return end;
+    return end + (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1);
+}
 
 }  // namespace
 
@@ -48,42 +99,90 @@ void TMemoFollower::Refresh() {
     if (may_show_ && may_show_()) append_new();
 }
 
-bool TMemoFollower::append_new() {
-    const FileDescriptor file(file_);
-    struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-    if (!showing_) {
-        memo_.Lines().Clear();
-        showing_ = true;
-        device_ = status.st_dev;
-        inode_ = status.st_ino;
-        shown_bytes_ = 0;
-    }
-    if (status.st_dev != device_ || status.st_ino != inode_ || status.st_size < shown_bytes_) return false;
-    if (status.st_size == shown_bytes_) return true;
+bool TMemoFollower::follows_end() const {
+    if (memo_.ShowsEnd()) return true;
+    // Lines wrapped since the last look may have pushed the end out of view; the user did not.
+    QsciScintilla* view = memo_.Editor();
+    const long top = view->SendScintilla(QsciScintilla::SCI_DOCLINEFROMVISIBLE,
+                                         view->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE));
+    return top == followed_line_;
+}
 
-    std::string bytes(static_cast<std::size_t>(status.st_size - shown_bytes_), '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::pread(file.get(), bytes.data() + got, bytes.size() - got,
-                                  static_cast<off_t>(shown_bytes_) + static_cast<off_t>(got));
-        if (n < 0) return false;
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+void TMemoFollower::scroll_to_end() {
+    memo_.ScrollToEnd();
+    QsciScintilla* view = memo_.Editor();
+    followed_line_ = view->SendScintilla(QsciScintilla::SCI_DOCLINEFROMVISIBLE,
+                                         view->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE));
+}
+
+bool TMemoFollower::append_new() {
+    if (!showing_) shown_bytes_ = 0;
+    FileFacts facts = ReadFilePiece(file_, shown_bytes_, WindowBytes, piece_);
+    if (!facts.readable) return false;
+    if (!showing_) {
+        memo_.start_window();
+        showing_ = true;
+        whole_ = true;
+        followed_line_ = -1;
+        device_ = facts.device;
+        inode_ = facts.inode;
     }
-    bytes.resize(got);
-    const bool at_end = memo_.ShowsEnd();
-    memo_.AppendText(bytes);
-    shown_bytes_ += static_cast<std::int64_t>(got);
-    if (at_end) memo_.ScrollToEnd();
+    if (facts.device != device_ || facts.inode != inode_ || facts.size < shown_bytes_) return false;
+    if (facts.size == shown_bytes_) return true;
+    const bool at_end = follows_end();
+    QsciScintilla* view = memo_.Editor();
+    const auto held = [view] { return static_cast<std::size_t>(view->SendScintilla(QsciScintilla::SCI_GETLENGTH)); };
+    // The user reads further up and the memo is full: it waits for the user to come back.
+    if (!at_end && held() >= WindowBytes) return true;
+
+    if (facts.size - shown_bytes_ > static_cast<std::int64_t>(WindowBytes)) {
+        // More came than the window holds: only its last whole lines show.
+        const std::int64_t from = facts.size - static_cast<std::int64_t>(WindowBytes);
+        facts = ReadFilePiece(file_, from, WindowBytes, piece_);
+        if (!facts.readable || facts.device != device_ || facts.inode != inode_) return false;
+        const std::size_t start = first_line_start(piece_);
+        memo_.start_window();
+        memo_.set_window_notice(window_notice);
+        if (start != std::string::npos) memo_.AppendText(std::string_view(piece_).substr(start));
+        shown_bytes_ = from + static_cast<std::int64_t>(piece_.size());
+        whole_ = false;
+    } else {
+        memo_.AppendText(piece_);
+        shown_bytes_ += static_cast<std::int64_t>(piece_.size());
+        if (held() > WindowBytes) {
+            memo_.set_window_notice(window_notice);
+            memo_.trim_window(WindowBytes / 2);
+            whole_ = false;
+        }
+    }
+    if (at_end) scroll_to_end();
     return true;
 }
 
 void TMemoFollower::Finish() {
     Stop();
-    if (showing_ && append_new()) return;
+    const bool at_end = showing_ && follows_end();
+    if (showing_) {
+        FileFacts facts = ReadFilePiece(file_, shown_bytes_, WindowBytes, piece_);
+        const bool same = facts.readable && facts.device == device_ && facts.inode == inode_;
+        if (same && whole_ && !memo_.has_lost_rests() && facts.size >= shown_bytes_ &&
+            facts.size - shown_bytes_ <= static_cast<std::int64_t>(WindowBytes)) {
+            memo_.shaper_.SetKeepRests(true);
+            memo_.AppendText(piece_);
+            if (at_end) memo_.ScrollToEnd();
+            return;
+        }
+    }
     showing_ = false;
-    memo_.Lines().LoadFromFile(file_);
+    // A small file is quicker loaded at once than shown later.
+    const FileFacts facts = ReadFilePiece(file_, 0, 0, piece_);
+    if (!facts.readable) throw rtl::EInOutError(facts.error);
+    if (facts.size <= static_cast<std::int64_t>(WindowBytes)) {
+        memo_.Lines().LoadFromFile(file_);
+        if (at_end) memo_.ScrollToEnd();
+        return;
+    }
+    memo_.LoadFileInBackground(file_, at_end);
 }
 
 }  // namespace vcl

@@ -10,10 +10,26 @@ namespace vcl {
 
 MemoEditor::MemoEditor(QWidget* parent) : QsciScintilla(parent) {}
 
+MemoEditor::~MemoEditor() {
+    if (OnDestroy) OnDestroy();
+}
+
+void MemoEditor::copy() {
+    if (OnCopy)
+        OnCopy();
+    else
+        QsciScintilla::copy();
+}
+
 bool MemoEditor::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
 
 void MemoEditor::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && OnEscape && OnEscape()) return;
+    // The view's own key binding would copy the shown text, markers and all.
+    if (event->matches(QKeySequence::Copy)) {
+        copy();
+        return;
+    }
     QsciScintilla::keyPressEvent(event);
 }
 

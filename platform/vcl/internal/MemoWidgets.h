@@ -12,11 +12,17 @@ class QLineEdit;
 namespace vcl {
 
 // The text view. Tab moves the focus on, as in every other control of a dialog-like window;
-// Esc first closes the find bar.
+// Esc first closes the find bar. Copying is the memo's: a line cut short is copied whole.
 class MemoEditor : public QsciScintilla {
 public:
     explicit MemoEditor(QWidget* parent);
+    ~MemoEditor() override;
     std::function<bool()> OnEscape;  // true when it used the key
+    std::function<void()> OnCopy;
+    // Runs while the view is still whole, before it goes.
+    std::function<void()> OnDestroy;
+
+    void copy() override;
 
 protected:
     bool focusNextPrevChild(bool next) override;

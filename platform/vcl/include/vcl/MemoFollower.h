@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,8 +16,11 @@ namespace vcl {
 
 // At most ten times a second, appends to the memo only what the file gained since the last look,
 // decoded as a load would decode it. Nothing is shown until `may_show` accepts the file as it then
-// stands (the run's own output, say); from then on the memo holds the file from its start. The view
-// follows the end unless the user has scrolled away from it; the caret never moves.
+// stands (the run's own output, say); from then on the memo holds the file from its start, or,
+// once the file has outgrown WindowBytes, only about its last WindowBytes under a line that says
+// so: no look costs more than a few WindowBytes of work, however fast the file grows. The view
+// follows the end unless the user has scrolled away from it (then, once the memo is full, it waits
+// for the user to come back); the caret never moves.
 class TMemoFollower {
 public:
     TMemoFollower(TMemo& memo, std::string file, std::function<bool()> may_show);
@@ -25,13 +29,16 @@ public:
     TMemoFollower& operator=(const TMemoFollower&) = delete;
 
     static constexpr int RefreshMs = 100;
+    static constexpr std::size_t WindowBytes = std::size_t{4} << 20;
 
     void Start();
     void Stop();
     // One look at the file now (the timer's work).
     void Refresh();
-    // Stops and leaves the memo holding exactly what loading the file gives, appending only the rest
-    // when the memo already shows its start. Raises rtl::EInOutError as the load does.
+    // Stops and leaves the memo holding exactly what loading the file gives: at once when the
+    // memo holds the file from its start and little is missing (or the file is small), else
+    // through TMemo::LoadFileInBackground, so that the window goes on meanwhile; the view then
+    // shows the end when it followed the end. Raises rtl::EInOutError as the load does.
     void Finish();
     // True once the memo shows the file.
     bool Showing() const { return showing_; }
@@ -39,6 +46,9 @@ public:
 private:
     // Appends what is new; false when the file is not the one shown (replaced, cut short, gone).
     bool append_new();
+    // The view shows the end, or stays where the last look put it.
+    bool follows_end() const;
+    void scroll_to_end();
 
     TMemo& memo_;
     std::string file_;
@@ -47,7 +57,10 @@ private:
     bool showing_ = false;
     dev_t device_ = 0;
     ino_t inode_ = 0;
-    std::int64_t shown_bytes_ = 0;
+    std::int64_t shown_bytes_ = 0;  // of the file, looked at so far
+    bool whole_ = true;             // the memo holds the file from its start
+    long followed_line_ = -1;       // the top line of the view after the last scroll to the end
+    std::string piece_;
 };
 
 }  // namespace vcl
