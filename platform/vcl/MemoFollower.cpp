@@ -132,10 +132,12 @@ bool TMemoFollower::append_new() {
     const bool at_end = follows_end();
     QsciScintilla* view = memo_.Editor();
     const auto held = [view] { return static_cast<std::size_t>(view->SendScintilla(QsciScintilla::SCI_GETLENGTH)); };
-    // The user reads further up and the memo is full: it waits for the user to come back.
-    if (!at_end && held() >= WindowBytes) return true;
+    const auto gained = static_cast<std::size_t>(facts.size - shown_bytes_);
+    // While the user reads further up nothing may go: what would not fit waits for the user to
+    // come back to the end.
+    if (!at_end && held() + gained > WindowBytes) return true;
 
-    if (facts.size - shown_bytes_ > static_cast<std::int64_t>(WindowBytes)) {
+    if (gained > WindowBytes) {
         // More came than the window holds: only its last whole lines show.
         const std::int64_t from = facts.size - static_cast<std::int64_t>(WindowBytes);
         facts = ReadFilePiece(file_, from, WindowBytes, piece_);
@@ -149,11 +151,12 @@ bool TMemoFollower::append_new() {
     } else {
         memo_.AppendText(piece_);
         shown_bytes_ += static_cast<std::int64_t>(piece_.size());
-        if (held() > WindowBytes) {
-            memo_.set_window_notice(window_notice);
-            memo_.trim_window(WindowBytes / 2);
-            whole_ = false;
-        }
+    }
+    // Shown text may outgrow the bytes read (Latin-1 takes two bytes a character).
+    if (held() > WindowBytes) {
+        memo_.set_window_notice(window_notice);
+        memo_.trim_window(WindowBytes / 2);
+        whole_ = false;
     }
     if (at_end) scroll_to_end();
     return true;

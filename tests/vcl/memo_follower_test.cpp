@@ -155,6 +155,63 @@ TEST_F(MemoFollowerTest, ShowsNothingUntilTheFileIsAcceptedAndStartsAgainWhenItI
     EXPECT_EQ(lines(*memo), Lines({"new text"}));
 }
 
+TEST_F(MemoFollowerTest, AFloodKeepsAWindowOfItsEndWhichWaitsWhileTheUserReadsAndEndsAsALoad) {
+    constexpr std::size_t window = vcl::TMemoFollower::WindowBytes;
+    append("");
+    vcl::TMemoFollower follower(*memo, file, [] { return true; });
+    int written = 0;
+    auto add_bytes = [&](std::size_t bytes) {
+        std::string text;
+        while (text.size() < bytes) text += "flood line " + std::to_string(written++) + " caf\xE9\n";
+        append(text);
+    };
+    auto length = [&] { return static_cast<std::size_t>(memo->Editor()->SendScintilla(QsciScintilla::SCI_GETLENGTH)); };
+    auto last_line = [&] { return memo->Lines().Strings(memo->Lines().Count() - 1); };
+    const std::string notice = "\xE2\x80\xA6 (earlier output left out";
+
+    add_bytes(window + (std::size_t{1} << 20));  // more than the window at one look
+    follower.Refresh();
+    EXPECT_LE(length(), window + 200);
+    EXPECT_EQ(memo->Lines().Strings(0).substr(0, notice.size()), notice);
+    EXPECT_EQ(last_line(), "flood line " + std::to_string(written - 1) + " caf\xE9");
+    for (int i = 0; i < 6; ++i) {  // less than the window at each look, more in all
+        add_bytes(std::size_t{1} << 20);
+        follower.Refresh();
+        ASSERT_LE(length(), window + 200) << "look " << i;
+        EXPECT_EQ(last_line(), "flood line " + std::to_string(written - 1) + " caf\xE9");
+    }
+    EXPECT_TRUE(memo->ShowsEnd());
+
+    memo->Editor()->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, 0UL);  // the user scrolls up
+    const std::string before = last_line();
+    add_bytes(std::size_t{3} << 20);
+    follower.Refresh();
+    EXPECT_EQ(last_line(), before) << "full, the memo waits while the user reads";
+    EXPECT_EQ(first_visible(), 0);
+    memo->ScrollToEnd();
+    follower.Refresh();
+    EXPECT_EQ(last_line(), "flood line " + std::to_string(written - 1) + " caf\xE9");
+
+    follower.Finish();
+    EXPECT_TRUE(memo->Loading()) << "the whole file is made ready in the background";
+    EXPECT_EQ(lines(*memo), loaded());
+}
+
+TEST_F(MemoFollowerTest, ALineGrowingPastTheCutShowsCutAndEndsWhole) {
+    append("");
+    vcl::TMemoFollower follower(*memo, file, [] { return true; });
+    const std::string line(vcl::LineCutBytes + 500, 'w');
+    for (std::size_t at = 0; at < line.size(); at += 4000) {
+        append(line.substr(at, 4000));
+        follower.Refresh();
+    }
+    EXPECT_EQ(memo->Editor()->text().toStdString(),
+              line.substr(0, vcl::LineCutBytes) + std::string(vcl::LineCutMarker));
+    append("\nnext\n");
+    follower.Finish();
+    EXPECT_EQ(lines(*memo), Lines({line, "next"}));
+}
+
 TEST_F(MemoFollowerTest, AFileAcceptedOnlyAtTheEndIsLoadedWhole) {
     vcl::TMemoFollower follower(*memo, file, [] { return false; });
     follower.Refresh();

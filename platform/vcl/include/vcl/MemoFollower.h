@@ -19,8 +19,8 @@ namespace vcl {
 // stands (the run's own output, say); from then on the memo holds the file from its start, or,
 // once the file has outgrown WindowBytes, only about its last WindowBytes under a line that says
 // so: no look costs more than a few WindowBytes of work, however fast the file grows. The view
-// follows the end unless the user has scrolled away from it (then, once the memo is full, it waits
-// for the user to come back); the caret never moves.
+// follows the end unless the user has scrolled away from it; then nothing leaves the memo, and
+// what would not fit waits until the user comes back to the end. The caret never moves.
 class TMemoFollower {
 public:
     TMemoFollower(TMemo& memo, std::string file, std::function<bool()> may_show);
