@@ -9,14 +9,27 @@
 //                                        of a 10 ms timer meanwhile
 //   one run of a trivial example    vs  sh -c 'x.exe | nulstrip > Std~' on its own
 //   the same command on the live wait (the window goes on meanwhile) vs the same bare sh -c
+//   the user's path: a pick, in the real  vs  QPlainTextEdit::setPlainText of the output the run
+//   window, of a compiled example that        left, word wrap on, in a process of its own (time
+//   prints MIB MiB of 80-byte lines, and      and peak memory); meanwhile a 10 ms timer's
+//   of one that prints a 20 MB line: to       lateness, during the run and after it until the
+//   the first painted screen of output,       layout in idle time is over (99th percentile and
+//   and from the run's end to the last        worst), and the window's peak memory
+//   line shown with nothing left to load
 // The fastest of several tries counts: a busy machine only ever makes a try slower.
 #include "morla1/Form1.h"
+
+#include "vcl/ComboBox.h"
+#include "vcl/Label.h"
+#include "vcl/Memo.h"
 
 #include "vcl/Application.h"
 #include "vcl/LiveCommand.h"
 
 #include <Qsci/qsciscintilla.h>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 
@@ -240,13 +253,18 @@ int child_read(const char* file) {
     return 0;
 }
 
-std::vector<double> child_figures(const std::string& self, const char* mode, const fs::path& file) {
-    const std::string command = "'" + self + "' " + mode + " '" + file.string() + "'";
+// The figures a child prints; with `limit_s`, none when it has not finished by then.
+std::vector<double> child_figures(const std::string& self, const char* mode, const fs::path& file,
+                                  const std::string& more = {}, int limit_s = 0) {
+    const std::string command = (limit_s > 0 ? "timeout -s KILL " + std::to_string(limit_s) + " " : std::string()) +
+                                "'" + self + "' " + mode + " '" + file.string() + "'" + more;
     FILE* out = ::popen(command.c_str(), "r");
     std::vector<double> figures;
     double figure = 0;
     while (out && std::fscanf(out, "%lf", &figure) == 1) figures.push_back(figure);
-    if (!out || ::pclose(out) != 0 || figures.empty()) {
+    const int status = out ? ::pclose(out) : -1;
+    if (limit_s > 0 && status != 0) return {};
+    if (status != 0 || figures.empty()) {
         std::fprintf(stderr, "tamarel_bench: %s failed\n", mode);
         std::exit(1);
     }
@@ -266,6 +284,178 @@ void measure_loading(const std::string& self, const fs::path& file, int mib) {
                 "QPlainTextEdit", plain.at(1), memo.at(1) / plain.at(1));
     std::printf("%-40s %-18s %9.2f s\n", "  layout of the rest in idle time", "CPU", memo.at(2));
     std::printf("%-40s %-18s %9.1f ms\n", "  worst lateness of a 10 ms timer", "meanwhile", memo.at(3));
+}
+
+double percentile(std::vector<double> values, double share) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, static_cast<std::size_t>(share * static_cast<double>(values.size())))];
+}
+
+// Calls back on every paint of a widget, before it paints.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(std::function<void()> on_paint) : on_paint_(std::move(on_paint)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) on_paint_();
+        return false;
+    }
+
+private:
+    std::function<void()> on_paint_;
+};
+
+// Child: the real window, started as the program starts it, in the example folder `dir`; the
+// example `name` picked with the keys, as a user picks it. Prints "first-screen-ms
+// end-to-last-line-ms peak-mib late-p99-during late-worst-during late-p99-after late-worst-after
+// layout-cpu-s lines"; a first screen is one whose top line begins with `prefix`.
+int child_pick(int argc, char** argv, const std::string& dir, const std::string& name, const std::string& prefix) {
+    QApplication app(argc, argv);
+    vcl::Application.Initialize();
+    fs::current_path(dir);
+    vcl::Application.CreateForm(Form1);
+    Form1->Show();
+    if (!QTest::qWaitForWindowExposed(Form1->Widget(), 10000)) return 1;
+    program_directory = dir + "/";
+    Form1->EnterDirectory();
+    Form1->FillExampleList();
+    int position = -1;
+    for (std::int32_t i = 0; i < Form1->ComboBox1->Items().Count(); ++i)
+        if (Form1->ComboBox1->Items().Strings(i) == name) position = i;
+    if (position < 0) return 1;
+    vcl::TMemo& memo = *Form1->Memo1;
+    QsciScintilla* view = memo.Editor();
+
+    Clock::time_point picked_at, first_at, end_at, last_at;
+    bool picked = false, first = false, ended = false, last = false;
+    auto top_line_shows_output = [&] {
+        const long top = view->SendScintilla(QsciScintilla::SCI_DOCLINEFROMVISIBLE,
+                                             view->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE));
+        const long start = view->SendScintilla(QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(top));
+        const long length =
+            std::min<long>(view->SendScintilla(QsciScintilla::SCI_LINELENGTH, static_cast<unsigned long>(top)),
+                           static_cast<long>(prefix.size()));
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        view->SendScintilla(QsciScintilla::SCI_GETTEXTRANGE, start, start + length, text.data());
+        text.resize(static_cast<std::size_t>(length));
+        return text == prefix;
+    };
+    PaintWatch watch([&] {
+        if (picked && !first && top_line_shows_output()) {
+            first = true;
+            first_at = Clock::now();
+        }
+        if (ended && !last && !memo.Loading() && memo.ShowsEnd()) {
+            last = true;
+            last_at = Clock::now();
+        }
+    });
+    view->viewport()->installEventFilter(&watch);
+
+    std::vector<double> late_during, late_after;
+    double cpu_at_check = 0, cpu_at_last = 0;
+    auto last_tick = Clock::now(), last_check = Clock::now();
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const auto now = Clock::now();
+        const double late = std::chrono::duration<double, std::milli>(now - last_tick).count() - 10.0;
+        last_tick = now;
+        if (!picked) return;
+        (ended ? late_after : late_during).push_back(std::max(0.0, late));
+        if (!ended && Form1->Label_Excuse->Caption().rfind("running", 0) != 0) {
+            ended = true;
+            end_at = now;
+        }
+        if (!last || ms_since(last_check) < 500) return;
+        // The layout in idle time is over when the process has stopped using the processor.
+        const double cpu = cpu_seconds();
+        if (cpu_at_last == 0) cpu_at_last = cpu;
+        const bool idle = cpu - cpu_at_check < 0.05;
+        cpu_at_check = cpu;
+        last_check = now;
+        if (idle || ms_since(last_at) > 120000) app.quit();
+    });
+    tick.start();
+    QTimer::singleShot(300, [&] {
+        QComboBox* combo = Form1->ComboBox1->Combo();
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_F4);
+        QAbstractItemView* list = combo->view();
+        int row = list->currentIndex().row();
+        for (; row < position; ++row) QTest::keyClick(list, Qt::Key_Down);
+        for (; row > position; --row) QTest::keyClick(list, Qt::Key_Up);
+        picked = true;
+        picked_at = Clock::now();
+        last_tick = picked_at;
+        QTest::keyClick(list, Qt::Key_Return);  // the run goes on in here
+    });
+    app.exec();
+    const auto ms = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
+    };
+    std::printf("%.1f %.1f %.1f %.1f %.1f %.1f %.1f %.2f %d\n", first ? ms(picked_at, first_at) : -1.0,
+                last ? ms(end_at, last_at) : -1.0, peak_rss_mib(), percentile(late_during, 0.99),
+                percentile(late_during, 1.0), percentile(late_after, 0.99), percentile(late_after, 1.0),
+                cpu_at_check - cpu_at_last, memo.Lines().Count());
+    std::fflush(stdout);
+    ::_exit(0);
+}
+
+void report_late(const char* when, double p99, double worst) {
+    std::printf("%-40s %-18s p99 %6.1f ms, worst %6.1f ms   (goal: p99 <= 100 ms, worst <= 250 ms)\n", when,
+                "10 ms timer late", p99, worst);
+}
+
+// The user's path: picks of a big example and of one long line, each against a bare load of the
+// output it left.
+void measure_picks(const std::string& self, const fs::path& dir, const std::string& nulstrip, const std::string& writer,
+                   int mib) {
+    fs::create_directory(dir);
+    fs::create_symlink(nulstrip, dir / "nulstrip");
+    // The first two entries show the built-in example and run nothing.
+    for (const char* name : {"!0.exe", "!1.exe"}) {
+        std::ofstream(dir / name) << "#!/bin/sh\ntrue\n";
+        fs::permissions(dir / name, fs::perms::owner_all);
+    }
+    fs::create_symlink(writer, dir / "big.exe");
+    fs::create_symlink(writer, dir / "line.exe");
+    const fs::path output = dir / "Std~";
+
+    const std::string bytes = std::to_string(static_cast<long long>(mib) << 20);
+    ::setenv("TAMAREL_BENCH_BYTES", bytes.c_str(), 1);
+    const std::vector<double> big = child_figures(self, "--child-pick", dir, " big.exe 'line '");
+    const std::vector<double> bare = child_figures(self, "--child-load-plain", output);
+    char what[96];
+    std::snprintf(what, sizeof what, "pick of a %d MiB example (%.0f lines)", mib, big.at(8));
+    std::printf("%s\n", what);
+    report("  to first screen (goal <= 0.2x)", "Tamarel window", big.at(0), "QPlainTextEdit load", bare.at(0));
+    report("  run's end to last line (goal <= 0.5x)", "Tamarel window", big.at(1), "QPlainTextEdit load", bare.at(0));
+    std::printf("%-40s %-18s %9.0f MiB  %-31s %9.0f MiB  %5.2fx\n", "  peak memory (goal <= 0.6x)", "Tamarel window",
+                big.at(2), "QPlainTextEdit", bare.at(1), big.at(2) / bare.at(1));
+    report_late("  during the run", big.at(3), big.at(4));
+    report_late("  after it, layout included", big.at(5), big.at(6));
+    std::printf("%-40s %-18s %9.2f s\n", "  layout in idle time after the run", "CPU", big.at(7));
+
+    ::setenv("TAMAREL_BENCH_BYTES", "20000000", 1);
+    const std::vector<double> line = child_figures(self, "--child-pick", dir, " line.exe x");
+    std::printf("pick of an example printing a 20 MB line\n");
+    std::printf("%-40s %-18s %9.1f ms   (goal <= 2000 ms)\n", "  to first screen", "Tamarel window", line.at(0));
+    std::printf("%-40s %-18s %9.1f ms\n", "  run's end to last line", "Tamarel window", line.at(1));
+    constexpr int bare_limit_s = 120;
+    const std::vector<double> bare_line = child_figures(self, "--child-load-plain", output, {}, bare_limit_s);
+    if (bare_line.empty())
+        std::printf("%-40s %-18s  not done after %d s\n", "  the same line", "QPlainTextEdit", bare_limit_s);
+    else
+        std::printf("%-40s %-18s %9.1f ms, %.0f MiB\n", "  the same line", "QPlainTextEdit", bare_line.at(0),
+                    bare_line.at(1));
+    std::printf("%-40s %-18s %9.0f MiB\n", "  peak memory", "Tamarel window", line.at(2));
+    report_late("  during the run", line.at(3), line.at(4));
+    report_late("  after it, layout included", line.at(5), line.at(6));
+    ::unsetenv("TAMAREL_BENCH_BYTES");
 }
 
 void measure_run(const fs::path& dir, const std::string& nulstrip) {
@@ -299,29 +489,42 @@ int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "--child-load-memo") return child_load_memo(argc, argv, argv[2]);
     if (argc >= 3 && std::string(argv[1]) == "--child-load-plain") return child_load_plain(argc, argv, argv[2]);
     if (argc >= 3 && std::string(argv[1]) == "--child-read") return child_read(argv[2]);
-    if (argc < 4) {
-        std::fprintf(stderr, "usage: tamarel_bench NULSTRIP ENTRIES MIB\n");
+    if (argc >= 5 && std::string(argv[1]) == "--child-pick") return child_pick(argc, argv, argv[2], argv[3], argv[4]);
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: tamarel_bench NULSTRIP WRITER ENTRIES MIB\n");
         return 2;
     }
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     const std::string nulstrip = fs::absolute(argv[1]).string();
-    const int entries = std::atoi(argv[2]);
-    const int mib = std::atoi(argv[3]);
+    const std::string writer = fs::absolute(argv[2]).string();
+    const int entries = std::atoi(argv[3]);
+    const int mib = std::atoi(argv[4]);
 
     char pattern[] = "/tmp/tamarel-bench-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) return 1;
     const fs::path tmp = pattern;
 
+    // TAMAREL_BENCH_STEPS names the steps to take (start-up, loading, picks, listing, run); all by default.
+    const char* steps_text = std::getenv("TAMAREL_BENCH_STEPS");
+    const std::string steps = steps_text ? std::string(",") + steps_text + "," : std::string();
+    auto step = [&](const char* name) {
+        return steps.empty() || steps.find(std::string(",") + name + ",") != std::string::npos;
+    };
+
     std::printf("%-40s %-18s %12s   %-31s %12s   %6s\n", "step", "ours", "", "floor", "", "ratio");
-    measure_start_up(self);
-    measure_loading(self, tmp / "Std~", mib);
-    {
+    std::fflush(stdout);
+    if (step("start-up")) measure_start_up(self);
+    if (step("loading")) measure_loading(self, tmp / "Std~", mib);
+    std::fflush(stdout);
+    if (step("picks")) measure_picks(self, tmp / "picks", nulstrip, writer, mib);
+    std::fflush(stdout);
+    if (step("listing") || step("run")) {
         QApplication app(argc, argv);
         vcl::Application.Initialize();
         Form1 = new TForm1(nullptr);
         Form1->Show();
-        measure_listing(tmp / "listing", entries);
-        measure_run(tmp / "run", nulstrip);
+        if (step("listing")) measure_listing(tmp / "listing", entries);
+        if (step("run")) measure_run(tmp / "run", nulstrip);
         fs::current_path("/");
         delete Form1;
         Form1 = nullptr;

@@ -379,7 +379,9 @@ void TMemo::AppendText(std::string_view bytes) {
         throw rtl::EStreamError("The memo holds at most " + GroupedNumber(max_text_bytes) + " bytes of text");
     Writable writable(editor_);
     const std::int32_t open_line = shaper_.Line();
-    LineShaper::Lines done;
+    // Kept from call to call: fresh memory for every few megabytes would cost more than the rest.
+    LineShaper::Lines& done = shaped_;
+    done.Clear();
     shaper_.Add(bytes, done);
     LineShaper::OpenLine open = shaper_.ShowOpenLine();
     forget_lines_from(open_line);
@@ -406,6 +408,7 @@ void TMemo::AppendText(std::string_view bytes) {
     for (CutLine& cut : done.cut_lines) cut_lines_.push_back(std::move(cut));
     if (open.latin1) latin1_lines_.push_back(shaper_.Line());
     if (open.cut) cut_lines_.push_back(std::move(open.cut_line));
+    done.Clear();
 }
 
 // ---- loading in a worker ----
@@ -497,9 +500,28 @@ void TMemo::show_end_wrapped() {
 
 // ---- the follower's window ----
 
-void TMemo::start_window() {
+void TMemo::start_window(std::size_t room) {
     show_text({});
     shaper_.SetKeepRests(false);
+    // Taken at once, while there is nothing to copy, not step by step as the window fills.
+    send(editor_, QsciScintilla::SCI_ALLOCATE, static_cast<unsigned long>(room));
+}
+
+void TMemo::restart_window(const std::string& notice) {
+    set_window_notice(notice);
+    // Everything after the notice goes. The view keeps its memory for what comes next: emptied
+    // whole, it would give it back and take it again, page by page.
+    Writable writable(editor_);
+    const long start = send(editor_, QsciScintilla::SCI_POSITIONFROMLINE, 1);
+    const long length = send(editor_, QsciScintilla::SCI_GETLENGTH);
+    if (length > start)
+        send(editor_, QsciScintilla::SCI_DELETERANGE, static_cast<unsigned long>(start), length - start);
+    latin1_lines_.clear();
+    cut_lines_.clear();
+    shaper_ = LineShaper(false);
+    shaper_.DropLines(-1);
+    open_start_ = start;
+    open_shown_.clear();
 }
 
 void TMemo::set_window_notice(const std::string& notice) {

@@ -117,10 +117,10 @@ void TMemoFollower::scroll_to_end() {
 
 bool TMemoFollower::append_new() {
     if (!showing_) shown_bytes_ = 0;
-    FileFacts facts = ReadFilePiece(file_, shown_bytes_, WindowBytes, piece_);
+    FileFacts facts = ReadFilePiece(file_, 0, 0, piece_);
     if (!facts.readable) return false;
     if (!showing_) {
-        memo_.start_window();
+        memo_.start_window(2 * WindowBytes);
         showing_ = true;
         whole_ = true;
         followed_line_ = -1;
@@ -143,12 +143,13 @@ bool TMemoFollower::append_new() {
         facts = ReadFilePiece(file_, from, WindowBytes, piece_);
         if (!facts.readable || facts.device != device_ || facts.inode != inode_) return false;
         const std::size_t start = first_line_start(piece_);
-        memo_.start_window();
-        memo_.set_window_notice(window_notice);
+        memo_.restart_window(window_notice);
         if (start != std::string::npos) memo_.AppendText(std::string_view(piece_).substr(start));
         shown_bytes_ = from + static_cast<std::int64_t>(piece_.size());
         whole_ = false;
     } else {
+        facts = ReadFilePiece(file_, shown_bytes_, gained, piece_);
+        if (!facts.readable || facts.device != device_ || facts.inode != inode_) return false;
         memo_.AppendText(piece_);
         shown_bytes_ += static_cast<std::int64_t>(piece_.size());
     }

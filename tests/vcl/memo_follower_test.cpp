@@ -169,13 +169,13 @@ TEST_F(MemoFollowerTest, AFloodKeepsAWindowOfItsEndWhichWaitsWhileTheUserReadsAn
     auto last_line = [&] { return memo->Lines().Strings(memo->Lines().Count() - 1); };
     const std::string notice = "\xE2\x80\xA6 (earlier output left out";
 
-    add_bytes(window + (std::size_t{1} << 20));  // more than the window at one look
+    add_bytes(window + window / 2);  // more than the window at one look
     follower.Refresh();
     EXPECT_LE(length(), window + 200);
     EXPECT_EQ(memo->Lines().Strings(0).substr(0, notice.size()), notice);
     EXPECT_EQ(last_line(), "flood line " + std::to_string(written - 1) + " caf\xE9");
-    for (int i = 0; i < 6; ++i) {  // less than the window at each look, more in all
-        add_bytes(std::size_t{1} << 20);
+    for (int i = 0; i < 12; ++i) {  // less than the window at each look, more in all
+        add_bytes(window / 3);
         follower.Refresh();
         ASSERT_LE(length(), window + 200) << "look " << i;
         EXPECT_EQ(last_line(), "flood line " + std::to_string(written - 1) + " caf\xE9");
@@ -184,9 +184,9 @@ TEST_F(MemoFollowerTest, AFloodKeepsAWindowOfItsEndWhichWaitsWhileTheUserReadsAn
 
     memo->Editor()->SendScintilla(QsciScintilla::SCI_SETFIRSTVISIBLELINE, 0UL);  // the user scrolls up
     const std::string before = last_line();
-    add_bytes(std::size_t{3} << 20);
+    add_bytes(window / 2);
     follower.Refresh();
-    EXPECT_EQ(last_line(), before) << "full, the memo waits while the user reads";
+    EXPECT_EQ(last_line(), before) << "what would not fit waits while the user reads";
     EXPECT_EQ(first_visible(), 0);
     memo->ScrollToEnd();
     follower.Refresh();

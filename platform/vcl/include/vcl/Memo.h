@@ -162,9 +162,12 @@ private:
     void show_end_wrapped();
 
     // The follower's window over the end of a growing output (see TMemoFollower).
-    void start_window();
+    // An empty text whose long lines keep no rest, with room for `room` bytes.
+    void start_window(std::size_t room);
     // The first line says what the window leaves out.
     void set_window_notice(const std::string& notice);
+    // Only the notice stays, for text that does not follow what was shown.
+    void restart_window(const std::string& notice);
     // Drops lines after the notice, oldest first, until the text is at most `bytes` long.
     void trim_window(std::size_t bytes);
     // Some line shows cut short and its rest is not kept.
@@ -188,6 +191,7 @@ private:
     // The bytes on their way into lines; the last line while it has no line break, shown from
     // open_start_ on as open_shown_.
     LineShaper shaper_;
+    LineShaper::Lines shaped_;
     long open_start_ = 0;
     std::string open_shown_;
     bool window_notice_ = false;  // the first line is the follower's notice

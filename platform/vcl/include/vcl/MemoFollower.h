@@ -29,7 +29,7 @@ public:
     TMemoFollower& operator=(const TMemoFollower&) = delete;
 
     static constexpr int RefreshMs = 100;
-    static constexpr std::size_t WindowBytes = std::size_t{4} << 20;
+    static constexpr std::size_t WindowBytes = std::size_t{512} << 10;
 
     void Start();
     void Stop();
