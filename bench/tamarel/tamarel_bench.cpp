@@ -256,8 +256,9 @@ int child_read(const char* file) {
 // The figures a child prints; with `limit_s`, none when it has not finished by then.
 std::vector<double> child_figures(const std::string& self, const char* mode, const fs::path& file,
                                   const std::string& more = {}, int limit_s = 0) {
-    const std::string command = (limit_s > 0 ? "timeout -s KILL " + std::to_string(limit_s) + " " : std::string()) +
-                                "'" + self + "' " + mode + " '" + file.string() + "'" + more;
+    const std::string command =
+        (limit_s > 0 ? "timeout --foreground -s KILL " + std::to_string(limit_s) + " " : std::string()) + "'" + self +
+        "' " + mode + " '" + file.string() + "'" + more;
     FILE* out = ::popen(command.c_str(), "r");
     std::vector<double> figures;
     double figure = 0;

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace vcl {
 
@@ -170,15 +171,11 @@ void TMemoLines::LoadFromFile(const std::string& name) {
 TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QWidget), lines_(*this) {
     QWidget* box = Widget();
     editor_ = new MemoEditor(box);
-    find_bar_ = new MemoFindBar(box);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    // The text, then the find bar and the error strip when they are made.
     layout->addWidget(editor_, 1);
-    layout->addWidget(find_bar_);
-    find_bar_->hide();
-    error_strip_ = std::make_unique<TErrorStrip>(box);
-    layout->addWidget(error_strip_->Widget());
     box->setFocusProxy(editor_);
     box->setFocusPolicy(Qt::StrongFocus);
 
@@ -257,7 +254,17 @@ void TMemo::set_up_document() {
 
 QsciScintilla* TMemo::Editor() const { return editor_; }
 
-QWidget* TMemo::FindBar() const { return find_bar_; }
+QWidget* TMemo::FindBar() const { return find_bar(); }
+
+TErrorStrip& TMemo::ErrorStrip() { return const_cast<TErrorStrip&>(std::as_const(*this).ErrorStrip()); }
+
+const TErrorStrip& TMemo::ErrorStrip() const {
+    if (!error_strip_) {
+        error_strip_ = std::make_unique<TErrorStrip>(Widget());
+        Widget()->layout()->addWidget(error_strip_->Widget());
+    }
+    return *error_strip_;
+}
 
 std::string TMemo::shown_line(std::int32_t line) const {
     const long start = send(editor_, QsciScintilla::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
@@ -451,8 +458,8 @@ void TMemo::settle() const {
         return;
     }
     if (built.document) editor_->SendScintilla(QsciScintilla::SCI_RELEASEDOCUMENT, 0UL, built.document);
-    if (built.changed) self->error_strip_->AddNotice("The file changed while it was read: it shows in part");
-    if (!built.error.empty()) self->error_strip_->AddNotice(built.error);
+    if (built.changed) self->ErrorStrip().AddNotice("The file changed while it was read: it shows in part");
+    if (!built.error.empty()) self->ErrorStrip().AddNotice(built.error);
 }
 
 void TMemo::drop_load() const {
@@ -485,8 +492,8 @@ void TMemo::show_built(BuiltText& built, bool show_end) {
         show_end_wrapped();
     else
         send(editor_, QsciScintilla::SCI_GOTOPOS, 0);
-    if (!built.notice.empty()) error_strip_->AddNotice(built.notice);
-    if (!built.error.empty()) error_strip_->AddNotice(built.error);
+    if (!built.notice.empty()) ErrorStrip().AddNotice(built.notice);
+    if (!built.error.empty()) ErrorStrip().AddNotice(built.error);
 }
 
 void TMemo::show_end_wrapped() {

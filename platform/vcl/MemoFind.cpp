@@ -5,7 +5,7 @@
 #include "internal/MemoWidgets.h"
 
 #include <QApplication>
-#include <QLayout>
+#include <QBoxLayout>
 #include <QLineEdit>
 #include <QShortcut>
 
@@ -19,27 +19,41 @@ void TMemo::set_up_find() {
     };
     shortcut(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { ShowFindBar(); });
     shortcut(QKeySequence(Qt::Key_F3), [this] {
-        if (find_bar_->Field()->text().isEmpty()) return ShowFindBar();
+        if (find_bar()->Field()->text().isEmpty()) return ShowFindBar();
         FindNext(true);
     });
     shortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] {
-        if (find_bar_->Field()->text().isEmpty()) return ShowFindBar();
+        if (find_bar()->Field()->text().isEmpty()) return ShowFindBar();
         FindNext(false);
     });
-    find_bar_->OnFind = [this](bool forward) { FindNext(forward); };
+}
+
+MemoFindBar* TMemo::find_bar() const {
+    if (find_bar_) return find_bar_;
+    auto* bar = new MemoFindBar(Widget());
+    bar->hide();
+    // Under the text, above the error strip.
+    static_cast<QBoxLayout*>(Widget()->layout())->insertWidget(1, bar);
+    auto* self = const_cast<TMemo*>(this);
+    bar->OnFind = [self](bool forward) { self->FindNext(forward); };
     // While typing, the match grows in place: search from the start of the current one.
-    find_bar_->OnEdited = [this] { find_from(editor_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART), true); };
-    find_bar_->OnClose = [this] { HideFindBar(); };
+    bar->OnEdited = [self] {
+        self->find_from(self->editor_->SendScintilla(QsciScintilla::SCI_GETSELECTIONSTART), true);
+    };
+    bar->OnClose = [self] { self->HideFindBar(); };
+    find_bar_ = bar;
+    return bar;
 }
 
 void TMemo::ShowFindBar() {
-    find_bar_->show();
+    find_bar()->show();
     Widget()->layout()->activate();
     find_bar_->Field()->setFocus(Qt::ShortcutFocusReason);
     find_bar_->Field()->selectAll();
 }
 
 void TMemo::HideFindBar() {
+    if (!find_bar_) return;
     const bool had_focus = find_bar_->isAncestorOf(QApplication::focusWidget());
     find_bar_->hide();
     Widget()->layout()->activate();
@@ -47,7 +61,7 @@ void TMemo::HideFindBar() {
     if (had_focus) editor_->setFocus(Qt::OtherFocusReason);
 }
 
-bool TMemo::FindBarVisible() const { return !find_bar_->isHidden(); }
+bool TMemo::FindBarVisible() const { return find_bar_ && !find_bar_->isHidden(); }
 
 bool TMemo::FindNext(bool forward) {
     const auto from =
@@ -56,7 +70,7 @@ bool TMemo::FindNext(bool forward) {
 }
 
 bool TMemo::find_from(long from, bool forward) {
-    const QByteArray what = find_bar_->Field()->text().toUtf8();
+    const QByteArray what = find_bar()->Field()->text().toUtf8();
     if (what.isEmpty()) {
         find_bar_->ShowNotFound(false);
         return false;

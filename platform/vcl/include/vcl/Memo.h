@@ -116,8 +116,8 @@ public:
     QsciScintilla* Editor() const;
     QWidget* FindBar() const;
     // The strip for a run's error stream, under the text and the find bar; hidden while empty.
-    TErrorStrip& ErrorStrip() { return *error_strip_; }
-    const TErrorStrip& ErrorStrip() const { return *error_strip_; }
+    TErrorStrip& ErrorStrip();
+    const TErrorStrip& ErrorStrip() const;
 
 protected:
     void ApplyFont() override;
@@ -175,8 +175,10 @@ private:
 
     TMemoLines lines_;
     MemoEditor* editor_ = nullptr;
-    MemoFindBar* find_bar_ = nullptr;
-    std::unique_ptr<TErrorStrip> error_strip_;
+    // Made on first use: most memos never show them, and every window starts quicker without.
+    MemoFindBar* find_bar() const;
+    mutable MemoFindBar* find_bar_ = nullptr;
+    mutable std::unique_ptr<TErrorStrip> error_strip_;
     QsciLexer* lexer_ = nullptr;
     void* styled_document_ = nullptr;
     bool styled_ = true;  // made on first use, owned by the editor
