@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -72,9 +73,13 @@ constexpr long max_text_bytes = (long{1} << 31) - (long{1} << 24);
 
 }  // namespace
 
+// A load in a worker thread. Its text is the memo's once the worker is done, unless the memo has
+// dropped it: then the worker lets it go itself. The worker and the memo share it.
 struct TMemo::Load {
-    std::thread worker;
     std::atomic<bool> cancel{false};
+    std::atomic<bool> finished{false};
+    std::mutex mutex;
+    bool done = false;  // the text is here, for the memo to take
     BuiltText built;
     bool show_end = false;
     std::uint64_t serial = 0;
@@ -210,7 +215,7 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QWidget), lines_(*this)
         if (from < to) QApplication::clipboard()->setText(QString::fromUtf8(copy_text(from, to)));
     };
     // A load under way uses the view: it ends before the view does.
-    editor_->OnDestroy = [this] { drop_load(); };
+    editor_->OnDestroy = [this] { drop_workers(); };
     set_up_find();
     SetScrollBars(ssNone);
     SetWordWrap(true);
@@ -218,7 +223,7 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QWidget), lines_(*this)
 }
 
 TMemo::~TMemo() {
-    drop_load();
+    drop_workers();
     // The view ends with the document it began with, as its own bookkeeping expects.
     if (!Widget()) return;
     editor_->OnDestroy = nullptr;
@@ -425,18 +430,29 @@ void TMemo::LoadFileInBackground(const std::string& name, bool show_end) {
     std::string none;
     const FileFacts facts = ReadFilePiece(name, 0, 0, none);
     if (!facts.readable) throw rtl::EInOutError(facts.error);
-    auto load = std::make_unique<Load>();
+    auto load = std::make_shared<Load>();
     load->show_end = show_end;
     load->serial = ++load_serial_;
-    Load* raw = load.get();
     const std::uint64_t serial = load->serial;
     QsciScintilla* view = editor_;
     const std::int64_t limit = shown_limit_;
-    raw->worker = std::thread([this, raw, view, name, facts, limit, serial] {
-        raw->built = BuildText(view, name, facts, limit, raw->cancel);
-        // Back in the window's thread; dropped when the view has gone.
-        QMetaObject::invokeMethod(
-            view, [this, serial] { load_done(serial); }, Qt::QueuedConnection);
+    worker_ = std::thread([this, load, view, name, facts, limit, serial] {
+        BuiltText built = BuildText(view, name, facts, limit, load->cancel);
+        bool wanted = false;
+        {
+            const std::lock_guard<std::mutex> lock(load->mutex);
+            wanted = !load->cancel;
+            if (wanted) {
+                load->built = std::move(built);
+                load->done = true;
+            }
+        }
+        if (!wanted) ReleaseDocument(built);
+        // Back in the window's thread; the view outlives every worker (see drop_workers).
+        if (wanted)
+            QMetaObject::invokeMethod(
+                view, [this, serial] { load_done(serial); }, Qt::QueuedConnection);
+        load->finished = true;
     });
     load_ = std::move(load);
 }
@@ -449,25 +465,42 @@ void TMemo::load_done(std::uint64_t serial) {
 
 void TMemo::settle() const {
     if (!load_) return;
-    const std::unique_ptr<Load> load = std::move(load_);
-    load->worker.join();
+    const std::shared_ptr<Load> load = std::move(load_);
+    worker_.join();
     auto* self = const_cast<TMemo*>(this);
     BuiltText& built = load->built;
-    if (built.document && !built.changed && !built.cancelled) {
+    if (built.document && !built.changed) {
         self->show_built(built, load->show_end);
         return;
     }
-    if (built.document) editor_->SendScintilla(QsciScintilla::SCI_RELEASEDOCUMENT, 0UL, built.document);
+    ReleaseDocument(built);
     if (built.changed) self->ErrorStrip().AddNotice("The file changed while it was read: it shows in part");
     if (!built.error.empty()) self->ErrorStrip().AddNotice(built.error);
 }
 
 void TMemo::drop_load() const {
+    // Finished workers go at once; the one of this load is left to stop by itself, so that the
+    // window never waits for it.
+    std::erase_if(dropped_, [](std::pair<std::thread, std::shared_ptr<Load>>& worker) {
+        if (!worker.second->finished) return false;
+        worker.first.join();
+        return true;
+    });
     if (!load_) return;
-    const std::unique_ptr<Load> load = std::move(load_);
-    load->cancel = true;
-    load->worker.join();
-    if (load->built.document) editor_->SendScintilla(QsciScintilla::SCI_RELEASEDOCUMENT, 0UL, load->built.document);
+    const std::shared_ptr<Load> load = std::move(load_);
+    {
+        const std::lock_guard<std::mutex> lock(load->mutex);
+        load->cancel = true;
+        if (load->done) ReleaseDocument(load->built);
+    }
+    dropped_.emplace_back(std::move(worker_), load);
+}
+
+void TMemo::drop_workers() const {
+    drop_load();
+    // A worker may still make its document through the view, which must wait for it.
+    for (auto& worker : dropped_) worker.first.join();
+    dropped_.clear();
 }
 
 void TMemo::show_built(BuiltText& built, bool show_end) {
@@ -479,6 +512,7 @@ void TMemo::show_built(BuiltText& built, bool show_end) {
     editor_->SendScintilla(QsciScintilla::SCI_SETDOCPOINTER, 0UL, built.document);
     editor_->SendScintilla(QsciScintilla::SCI_RELEASEDOCUMENT, 0UL, built.document);
     built.document = nullptr;
+    built.loader = nullptr;
     styled_ = false;
     set_up_document();
     send(editor_, QsciScintilla::SCI_SETREADONLY, read_only_ ? 1 : 0);

@@ -11,19 +11,21 @@
 #include <cstddef>
 #include <string_view>
 
-namespace vcl {
-
 // Scintilla's loader, which QScintilla's headers leave out: a document being filled with no view.
-// Outside the unnamed namespace: the compiler must not conclude that nothing implements it.
-class ScintillaLoader {
+// Declared under Scintilla's own name, outside any namespace as there: checks of dynamic types
+// then see the class that the document derives from, and the compiler cannot conclude that
+// nothing implements it.
+class ILoader {
 public:
     virtual int Release() = 0;
     virtual int AddData(const char* data, std::ptrdiff_t length) = 0;
     virtual void* ConvertToDocument() = 0;
 
 protected:
-    ~ScintillaLoader() = default;
+    ~ILoader() = default;
 };
+
+namespace vcl {
 
 namespace {
 
@@ -57,21 +59,22 @@ public:
         }
         return add(shown);
     }
-    // The document, holding one reference; nullptr when memory ran out.
-    void* Finish(std::string_view last) {
+    // Hands the document, holding one reference, to `built`; false when memory ran out.
+    bool Finish(std::string_view last, BuiltText& built) {
         if (!loader_) {
-            if (!make(held_.size() + last.size())) return nullptr;
-            if (!add(held_)) return nullptr;
+            if (!make(held_.size() + last.size())) return false;
+            if (!add(held_)) return false;
         }
-        if (!add(last)) return nullptr;
-        void* document = loader_->ConvertToDocument();
+        if (!add(last)) return false;
+        built.document = loader_->ConvertToDocument();
+        built.loader = loader_;
         loader_ = nullptr;
-        return document;
+        return true;
     }
 
 private:
     bool make(std::size_t size) {
-        loader_ = reinterpret_cast<ScintillaLoader*>(
+        loader_ = reinterpret_cast<ILoader*>(
             view_->SendScintilla(QsciScintilla::SCI_CREATELOADER, static_cast<unsigned long>(size),
                                  static_cast<long>(QsciScintilla::SC_DOCUMENTOPTION_STYLES_NONE)));
         return loader_ != nullptr;
@@ -82,7 +85,7 @@ private:
 
     const QsciScintilla* view_;
     std::int64_t raw_total_;
-    ScintillaLoader* loader_ = nullptr;
+    ILoader* loader_ = nullptr;
     std::string held_;
 };
 
@@ -92,6 +95,12 @@ std::string base_name(const std::string& path) {
 }
 
 }  // namespace
+
+void ReleaseDocument(BuiltText& built) {
+    if (built.loader) static_cast<ILoader*>(built.loader)->Release();
+    built.loader = nullptr;
+    built.document = nullptr;
+}
 
 std::string GroupedNumber(std::int64_t n) {
     std::string digits = std::to_string(n < 0 ? -n : n);
@@ -194,8 +203,7 @@ BuiltText BuildText(const QsciScintilla* view, const std::string& name, const Fi
     LineShaper::OpenLine open = shaper.ShowOpenLine();
     if (open.latin1) built.latin1_lines.push_back(shaper.Line());
     if (open.cut) built.cut_lines.push_back(std::move(open.cut_line));
-    built.document = fill.Finish(open.text);
-    if (!built.document) built.error = "Not enough memory for the text of \"" + name + "\"";
+    if (!fill.Finish(open.text, built)) built.error = "Not enough memory for the text of \"" + name + "\"";
     built.open_line = std::move(open.text);
     if (complete) {
         const FileFacts after = ReadFilePiece(name, 0, 0, piece);

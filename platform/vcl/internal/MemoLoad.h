@@ -36,6 +36,7 @@ FileFacts ReadFilePiece(const std::string& name, std::int64_t offset, std::size_
 // beside it.
 struct BuiltText {
     void* document = nullptr;  // holds one reference, the taker's
+    void* loader = nullptr;    // the same document as the loader that made it
     std::vector<std::int32_t> latin1_lines;
     std::vector<CutLine> cut_lines;
     // As it stood after the last byte, so that text added later continues the last line.
@@ -53,6 +54,9 @@ struct BuiltText {
 // is made through `view`, with a message that touches nothing of the view's own.
 BuiltText BuildText(const QsciScintilla* view, const std::string& name, const FileFacts& facts,
                     std::int64_t shown_limit, const std::atomic<bool>& cancel);
+
+// Lets the document go, in any thread, when no view has taken it.
+void ReleaseDocument(BuiltText& built);
 
 // A byte count with thousands separators.
 std::string GroupedNumber(std::int64_t n);

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <utility>
 #include <vector>
 
 class QsciLexer;
@@ -154,9 +156,11 @@ private:
     // Selects the first match at or after `from` (forward) or before it, wrapping around.
     bool find_from(long from, bool forward);
 
-    // A load under way: settle() waits for it and shows its text, drop_load() stops it.
+    // A load under way: settle() waits for it and shows its text, drop_load() stops it without
+    // waiting, drop_workers() waits for every worker to end (before the view goes).
     void settle() const;
     void drop_load() const;
+    void drop_workers() const;
     void load_done(std::uint64_t serial);
     void show_built(BuiltText& built, bool show_end);
     void show_end_wrapped();
@@ -197,7 +201,9 @@ private:
     long open_start_ = 0;
     std::string open_shown_;
     bool window_notice_ = false;  // the first line is the follower's notice
-    mutable std::unique_ptr<Load> load_;
+    mutable std::shared_ptr<Load> load_;
+    mutable std::thread worker_;
+    mutable std::vector<std::pair<std::thread, std::shared_ptr<Load>>> dropped_;
     std::uint64_t load_serial_ = 0;
 };
 
