@@ -124,7 +124,6 @@ TEST(LiveRun, ReportsACrashWithTheOutputBeforeItAndTheMessagesOfTheRun) {
         EXPECT_EQ(without_core(run.result.example), (ExampleStatus{ExampleStatus::Kind::signaled, 0, SIGABRT, false}));
         EXPECT_EQ(run.result.status, 0);
         EXPECT_FALSE(run.result.stopped);
-        EXPECT_EQ(run.errors, "");
     }
     {
         // The interpreter's own message, for a filter that is not there.

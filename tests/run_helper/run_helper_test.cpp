@@ -127,11 +127,13 @@ TEST(RunHelper, ReportsHowTheExampleEndedAndKeepsWhatItPrintedBefore) {
     CurrentDirScope enter(temp.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
-        const Ran ran = run(helped("ending", c.arguments));
+        // Without core files, whose making the interpreter's message would tell.
+        const Ran plain = run("ulimit -c 0; " + word("ending", c.arguments) + " | nulstrip > Std~");
+        const Ran ran = run("ulimit -c 0; " + helped("ending", c.arguments));
         EXPECT_EQ(read_file(temp / "Std~"), "line one\r\nline two\r\n");
         expect_end(ran.example, c.end);
         EXPECT_EQ(ran.status, 0) << "the filter's status";
-        EXPECT_EQ(ran.errors, "");
+        EXPECT_EQ(ran.errors, plain.errors) << "the interpreter says what it said without the helper";
     }
 }
 
