@@ -290,7 +290,9 @@ void TLiveCommand::wait_blocking() {
         kill_at = Clock::now() + std::chrono::milliseconds(kill_delay_ms);
     };
     while (!process_->Finished()) {
-        pollfd ready[2] = {{process_->ExitDescriptor(), POLLIN, 0}, {process_->ErrorDescriptor(), POLLIN, 0}};
+        // An error stream at its end would be ready for ever.
+        const int errors = process_->ErrorsEnded() ? -1 : process_->ErrorDescriptor();
+        pollfd ready[2] = {{process_->ExitDescriptor(), POLLIN, 0}, {errors, POLLIN, 0}};
         ::poll(ready, 2, output_check_ms);
         if (ready[1].revents != 0) read_errors();
         if (reached_limit(session_->options->output_file, session_->options->output_limit)) limit_passed();

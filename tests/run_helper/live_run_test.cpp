@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -41,8 +42,25 @@ using test_support::TempDir;
     const std::string text = request;
     const std::size_t space = text.find(' ');
     if (::chdir(text.substr(0, space).c_str()) != 0) std::_Exit(2);
+    const std::string mode = text.substr(space + 1);
+    if (mode.starts_with("blocking")) {
+        // No application object: the run blocks, reading the error stream all the while.
+        vcl::LiveRunOptions options;
+        options.last_search_dir = TAMAREL_BIN_DIR;
+        options.output_limit = mode == "blocking-limited" ? 1 << 20 : 0;
+        std::size_t handed = 0;
+        options.on_error_output = [&](std::string_view piece) { handed += piece.size(); };
+        const std::string command = rtl::RunHelperWord(TAMAREL_BIN_DIR) + " " +
+                                    rtl::QuoteForInterpreter(std::string(RUN_EXAMPLES_DIR) + "/error_flood.exe") +
+                                    " 10 | nulstrip > Std~";
+        const vcl::LiveRunResult result = vcl::TLiveCommand().Run(command, options);
+        std::printf("handed %zu, limited %d, stopped %d\n", handed, result.output_limited ? 1 : 0,
+                    result.stopped ? 1 : 0);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
     static volatile sig_atomic_t noted = 0;
-    if (text.substr(space + 1) == "handled")
+    if (mode == "handled")
         for (const int signal : {SIGTERM, SIGHUP, SIGINT}) std::signal(signal, [](int caught) { noted = caught; });
     static int argc = 1;
     static char name[] = "stand-in";
@@ -202,6 +220,21 @@ TEST(LiveRun, ASignalWithItsDefaultHandlingEndsTheBrowserAfterTheRun) {
     EXPECT_EQ(browser.read_rest(), "") << "Run did not return";
     EXPECT_FALSE(run_examples::group_alive(group));
     ::kill(-group, SIGKILL);
+}
+
+TEST(LiveRun, WithoutAnApplicationTheRunBlocksButStillReadsTheErrorStream) {
+    struct Case {
+        std::string mode, line;
+    };
+    for (const Case& c : std::vector<Case>{{"blocking", "handed 10485760, limited 0, stopped 0"},
+                                           {"blocking-limited", "handed 1048576, limited 1, stopped 1"}}) {
+        SCOPED_TRACE(c.mode);
+        TempDir temp;
+        test_support::ChildProcess program =
+            test_support::run_self({"--gtest_filter=-*"}, {.env = {"LIVE_RUN_STAND_IN=" + temp.str() + " " + c.mode}});
+        EXPECT_EQ(program.line(60s), c.line);
+        EXPECT_EQ(program.wait(), 0);
+    }
 }
 
 }  // namespace
