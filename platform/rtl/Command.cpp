@@ -5,7 +5,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -108,10 +110,11 @@ struct ChildEnds {
     int watch_read = -1;    // kept open, under its own number
 };
 
-// Everything the child needs, made before the fork: after it, the child may only make calls that
-// are safe in a copy of a process with other threads.
+// Everything the child needs, made before it starts: it shares our memory until its exec, and may
+// only make calls that are safe in a copy of a process with other threads.
 struct Launch {
     std::vector<std::string> candidates;
+    std::vector<const char*> candidate_names;
     std::vector<std::string> env_texts;
     std::vector<char*> env;
     std::string arg0, arg1, arg2;
@@ -119,9 +122,13 @@ struct Launch {
     bool own_group = false;
     std::uint64_t file_size_limit = 0;
     ChildEnds ends;
+    volatile int error = 0;  // why the child could not exec, as it left it here
 };
 
-[[noreturn]] void exec_child(const Launch& launch, int report_fd) {
+// The child's whole life, on a stack of its own, until its exec. Uninstrumented: a frame that never
+// returns would leave a sanitizer's marks on memory that is ours.
+__attribute__((no_sanitize_address)) int exec_child(void* argument) {
+    Launch& launch = *static_cast<Launch*>(argument);
     // The command starts with every signal at its default and none blocked, whatever ours are.
     struct sigaction by_default {};
     by_default.sa_handler = SIG_DFL;
@@ -136,10 +143,11 @@ struct Launch {
         ::close(null);
     }
     if (error == 0 && launch.ends.error_write >= 0 && ::dup2(launch.ends.error_write, 2) < 0) error = errno;
-    for (const int fd : {launch.ends.status_write, launch.ends.watch_read})
-        if (error == 0 && fd >= 0 && ::fcntl(fd, F_SETFD, 0) != 0) error = errno;
+    if (error == 0 && launch.ends.status_write >= 0 && ::fcntl(launch.ends.status_write, F_SETFD, 0) != 0)
+        error = errno;
+    if (error == 0 && launch.ends.watch_read >= 0 && ::fcntl(launch.ends.watch_read, F_SETFD, 0) != 0) error = errno;
     if (error == 0 && launch.file_size_limit != 0) {
-        // Set here, between fork and exec, so that no write of the command comes before it.
+        // Set here, before the exec, so that no write of the command comes before it.
         rlimit limit{};
         if (::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
             const auto wanted = static_cast<rlim_t>(launch.file_size_limit);
@@ -153,13 +161,13 @@ struct Launch {
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
         error = ENOENT;
-        for (const std::string& candidate : launch.candidates) {
-            ::execve(candidate.c_str(), launch.argv, launch.env.data());
+        for (const char* const* candidate = launch.candidate_names.data(); *candidate != nullptr; ++candidate) {
+            ::execve(*candidate, launch.argv, launch.env.data());
             // As the exec functions do: a file found but not runnable is the error to tell.
             if (errno != ENOENT && errno != ENOTDIR) error = errno;
         }
     }
-    while (::write(report_fd, &error, sizeof error) < 0 && errno == EINTR) {}
+    launch.error = error;
     ::_exit(127);
 }
 
@@ -172,6 +180,8 @@ pid_t spawn_interpreter(const std::string& command, const std::string& last_dir,
 
     Launch launch;
     launch.candidates = interpreter_candidates(interpreter);
+    for (const std::string& candidate : launch.candidates) launch.candidate_names.push_back(candidate.c_str());
+    launch.candidate_names.push_back(nullptr);
     std::vector<std::string> helper;
     if (ends.status_write >= 0)
         helper.push_back(std::string(RunStatusFdVariable) + "=" + std::to_string(ends.status_write));
@@ -190,23 +200,22 @@ pid_t spawn_interpreter(const std::string& command, const std::string& last_dir,
     launch.file_size_limit = file_size_limit;
     launch.ends = ends;
 
-    // The child tells here why it could not start; a successful exec closes the pipe unwritten.
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) return 0;
+    // As posix_spawn starts a program: the child borrows our memory and we wait until its exec has
+    // given it back, so that nothing of ours is copied (a fork copies the page tables of the whole
+    // browser) and we learn from `launch.error` whether the exec failed.
+    constexpr std::size_t stack_bytes = 256 * 1024;
+    void* stack = ::mmap(nullptr, stack_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (stack == MAP_FAILED) return 0;
     // No handler of ours may run in the child before it has put every signal back to its default.
     sigset_t all, previous;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &previous);
-    const pid_t child = ::fork();
-    if (child == 0) exec_child(launch, report[1]);
+    const pid_t child =
+        ::clone(exec_child, static_cast<char*>(stack) + stack_bytes, CLONE_VM | CLONE_VFORK | SIGCHLD, &launch);
     ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    ::close(report[1]);
-    int error = 0;
-    ssize_t got;
-    while ((got = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {}
-    ::close(report[0]);
-    if (child < 0) return 0;
-    if (got > 0) {
+    ::munmap(stack, stack_bytes);
+    if (child <= 0) return 0;
+    if (launch.error != 0) {
         while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
         return 0;
     }
