@@ -229,6 +229,8 @@ int main(int argc, char** argv) {
         if (kill_at >= 0 && now_ms() >= kill_at) ::kill(0, SIGKILL);
     }
 
+    // A browser gone while we waited would have the report end this program by SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
     if (got > 0) {
         std::fprintf(stderr, "%s: %s\n", argv[1], std::strerror(start_error));
         if (status_fd >= 0) write_all(status_fd, rtl::FormatStartFailure(start_error));

@@ -1,6 +1,7 @@
 #include "vcl/LiveCommand.h"
 
 #include "rtl/Command.h"
+#include "vcl/Application.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -313,7 +314,8 @@ void TLiveCommand::hand_errors(std::string_view piece) {
         if (handed.size() > room) handed = handed.substr(0, static_cast<std::size_t>(room));
     }
     session.error_bytes += piece.size();
-    if (!handed.empty() && session.options->on_error_output) session.options->on_error_output(handed);
+    // The caller's handler, and so guarded as every event handler is.
+    if (!handed.empty() && session.options->on_error_output) Guarded([&] { session.options->on_error_output(handed); });
     if (limit != 0 && session.error_bytes > limit) limit_passed();
 }
 
