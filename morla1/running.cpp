@@ -1,10 +1,11 @@
 // Picking an entry, running an example through the filter into the capture file, and showing that
-// file.
+// file, with what the run wrote to its error stream and how it ended.
 #include "morla1/Form1.h"
 
 #include "rtl/Command.h"
 #include "rtl/FileStamp.h"
 #include "rtl/Format.h"
+#include "rtl/RunHelper.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/LiveCommand.h"
@@ -17,6 +18,18 @@ namespace {
 // Created or emptied by the interpreter's redirection on every run; never by the browser.
 const char* const output_file = "Std~";
 
+// The filter's exit status when it copied everything.
+constexpr std::int32_t filter_succeeded = 0;
+
+// "256 MiB", "1500 KiB", "1000 bytes": the limit as the user would have set it.
+std::string limit_text(std::uint64_t limit) {
+    constexpr std::uint64_t kib = 1024, mib = kib * 1024, gib = mib * 1024;
+    if (limit % gib == 0) return std::to_string(limit / gib) + " GiB";
+    if (limit % mib == 0) return std::to_string(limit / mib) + " MiB";
+    if (limit % kib == 0) return std::to_string(limit / kib) + " KiB";
+    return std::to_string(limit) + " bytes";
+}
+
 }  // namespace
 
 void TForm1::ComboBox1Change(rtl::TObject*) {
@@ -24,6 +37,7 @@ void TForm1::ComboBox1Change(rtl::TObject*) {
     Button_Src->SetCaption(source_caption);
     line_cursor = 0;
     if (shows_builtin_example(ComboBox1->ItemIndex())) {
+        Memo1->ErrorStrip().Clear();
         prepare_memo();
         accumulator_example();
         return;
@@ -33,10 +47,26 @@ void TForm1::ComboBox1Change(rtl::TObject*) {
         vcl::ShowMessage("Sorry, not implemented yet");
 }
 
+std::string outcome_suffix(const RunOutcome& outcome, std::uint64_t output_limit) {
+    using Kind = rtl::ExampleStatus::Kind;
+    if (outcome.output_limited) return " (stopped at " + limit_text(output_limit) + " of output)";
+    if (outcome.end == RunEnd::stopped) return " (stopped)";
+    if (outcome.example.kind == Kind::not_started) return " (not started)";
+    if (outcome.output_incomplete) return " (output incomplete)";
+    const bool clean =
+        outcome.example.kind == Kind::unknown || (outcome.example.kind == Kind::exited && outcome.example.code == 0);
+    return clean ? std::string() : " (" + rtl::DescribeExampleStatus(outcome.example) + ")";
+}
+
 bool run_example(const std::string& program) {
     set_excuse("");
-    // The listed file itself, never an option of the interpreter or a namesake along PATH.
-    const std::string command = rtl::LocalProgramWord(program) + " | nulstrip > " + output_file;
+    vcl::TErrorStrip& errors = Form1->Memo1->ErrorStrip();
+    errors.Clear();
+    // The listed file itself, never an option of the interpreter or a namesake along PATH; our run
+    // helper in front of it tells how it ended.
+    std::string command = rtl::LocalProgramWord(program) + " | nulstrip > " + output_file;
+    const std::string helper = rtl::RunHelperWord(program_directory);
+    if (!helper.empty()) command.insert(0, helper + " ");
     const rtl::FileStamp before = rtl::StampFile(output_file);
     Form1->RunStarted(program);
     vcl::TLiveCommand run(Form1->Memo1->Widget());
@@ -44,11 +74,22 @@ bool run_example(const std::string& program) {
     vcl::TMemoFollower follower(*Form1->Memo1, output_file,
                                 [&] { return rtl::WrittenBetween(before, rtl::StampFile(output_file)); });
     follower.Start();
+    vcl::LiveRunOptions options;
     // The program folder is searched last, so that its nulstrip is found from any folder.
-    const vcl::LiveRunResult result = run.Run(command, program_directory);
+    options.last_search_dir = program_directory;
+    options.on_error_output = [&errors](std::string_view piece) { errors.Append(piece); };
+    options.output_limit = rtl::OutputLimitFromEnvironment();
+    options.output_file = output_file;
+    const vcl::LiveRunResult result = run.Run(command, options);
     follower.Stop();
+    errors.Flush();
     Form1->RunEnded();
+
+    // A run the output limit ended is stopped, as by Esc, whoever noticed the limit first.
+    const bool stopped = result.stopped || result.output_limited;
     RunOutcome outcome;
+    outcome.example = result.example;
+    outcome.output_limited = result.output_limited;
     if (result.window_closed) {
         // The window is going away, and nothing is shown any more.
         outcome.end = RunEnd::window_closed;
@@ -57,14 +98,15 @@ bool run_example(const std::string& program) {
     }
     // A capture file that this run did not create or empty is an older one: not this output.
     if (rtl::WrittenBetween(before, rtl::StampFile(output_file))) {
-        outcome.end = result.stopped ? RunEnd::stopped : RunEnd::shown;
+        outcome.end = stopped ? RunEnd::stopped : RunEnd::shown;
+        outcome.output_incomplete = !stopped && result.status != filter_succeeded;
         set_last_run(outcome);
         follower.Finish();  // what a load of the file gives
-        set_excuse(rtl::Format(result.stopped ? "output of %s (stopped)" : "output of %s", {program}));
+        set_excuse(rtl::Format("output of %s", {program}) + outcome_suffix(outcome, options.output_limit));
         Form1->Button_Src->Show();
         return true;
     }
-    outcome.end = result.stopped ? RunEnd::stopped : RunEnd::no_capture;
+    outcome.end = stopped ? RunEnd::stopped : RunEnd::no_capture;
     set_last_run(outcome);
     Form1->Memo1->SetText(std::string("Couldn't find ") + output_file);
     return false;

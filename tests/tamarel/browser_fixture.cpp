@@ -15,6 +15,14 @@ void write_example(const fs::path& file, const std::string& script) {
 
 void add_nulstrip(const fs::path& dir) { fs::create_symlink(fs::path(TAMAREL_BIN_DIR) / "nulstrip", dir / "nulstrip"); }
 
+void add_run_helper(const fs::path& dir) {
+    fs::create_symlink(fs::path(TAMAREL_BIN_DIR) / "tamarel-run", dir / "tamarel-run");
+}
+
+void add_compiled_example(const fs::path& dir, const std::string& built, const std::string& name) {
+    fs::copy_file(fs::path(RUN_EXAMPLES_DIR) / (built + ".exe"), dir / name);
+}
+
 vcl::TModalResult RecordingPresenter::ShowMessageDialog(const vcl::MessageRequest& request) {
     memo_at_dialog.push_back(Form1 ? Form1->Memo1->Text() : std::string());
     return ScriptedPresenter::ShowMessageDialog(request);
@@ -24,6 +32,7 @@ void BrowserTest::SetUp() {
     scope_.emplace(presenter);
     comspec_.unset();
     add_nulstrip(examples.path());
+    add_run_helper(examples.path());
 
     fs::current_path(start.path());
     Form1 = new TForm1(nullptr);

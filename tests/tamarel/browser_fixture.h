@@ -27,6 +27,10 @@ using test_support::write_file;
 void write_example(const fs::path& file, const std::string& script);
 // The real filter, where the interpreter finds it first.
 void add_nulstrip(const fs::path& dir);
+// The run helper, in the folder the browser takes for its program folder.
+void add_run_helper(const fs::path& dir);
+// A compiled example of the test build (tests/run_examples), copied in as `name`.
+void add_compiled_example(const fs::path& dir, const std::string& built, const std::string& name);
 
 // Records what the memo held each time a message box came up.
 class RecordingPresenter : public vcl::ScriptedPresenter {

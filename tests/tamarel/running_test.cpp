@@ -92,7 +92,7 @@ TEST_F(RunningTest, ARunShowsTheFilteredOutputAndTheSourceButton) {
 TEST_F(RunningTest, AnExampleThatWritesNothingLeavesAnEmptyMemo) {
     run("quiet.exe", "exit 3");
     EXPECT_EQ(Form1->Memo1->Lines().Count(), 0);
-    EXPECT_EQ(excuse(), "output of quiet.exe");
+    EXPECT_EQ(excuse(), "output of quiet.exe (exit code 3)");
     EXPECT_TRUE(Form1->Button_Src->Visible());
 }
 
@@ -130,9 +130,10 @@ TEST_F(RunningTest, TheInterpreterGetsEachListedNameAsAFileOfTheCurrentFolder) {
     set_comspec(interpreter.string());
     pick(position_of("plain-name_1.0+x.exe"));
     pick(position_of("odd name.exe"));
-    EXPECT_EQ(read_file(start.path() / "log"),
-              "-c|./plain-name_1.0+x.exe | nulstrip > Std~\n"
-              "-c|'./odd name.exe' | nulstrip > Std~\n");
+    // The run helper's word goes in front; the rest keeps its shape.
+    const std::string helper = "'" + examples.str() + "/tamarel-run' ";
+    EXPECT_EQ(read_file(start.path() / "log"), "-c|" + helper + "./plain-name_1.0+x.exe | nulstrip > Std~\n" + "-c|" +
+                                                   helper + "'./odd name.exe' | nulstrip > Std~\n");
     EXPECT_EQ(memo_lines(), Lines({"odd"}));
 }
 
@@ -148,7 +149,9 @@ TEST_F(RunningTest, AListedFileThatCannotBeExecutedRunsNoNamesakeAlongPath) {
     pick(position_of("tool.exe"));
     ::setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(Form1->Memo1->Lines().Count(), 0) << "this run's empty output, never the namesake's";
-    EXPECT_EQ(excuse(), "output of tool.exe");
+    EXPECT_EQ(excuse(), "output of tool.exe (not started)");
+    EXPECT_NE(Form1->Memo1->ErrorStrip().Text().find("./tool.exe: Permission denied"), std::string::npos)
+        << Form1->Memo1->ErrorStrip().Text();
     EXPECT_TRUE(presenter.Dialogs().empty());
 }
 

@@ -1,6 +1,7 @@
 // The browser's one window, TForm1, and the free routines and state of its unit.
 #pragma once
 #include "rtl/Object.h"
+#include "rtl/RunHelper.h"
 #include "vcl/Button.h"
 #include "vcl/CheckBox.h"
 #include "vcl/ComboBox.h"
@@ -69,7 +70,16 @@ enum class RunEnd {
 };
 struct RunOutcome {
     RunEnd end = RunEnd::none;
+    // How the example itself ended, as the run helper reported it (unknown when it could not).
+    rtl::ExampleStatus example;
+    // The output limit stopped the run (the end is then `stopped`, or `no_capture`).
+    bool output_limited = false;
+    // The filter did not copy everything: the capture file lacks some of the output.
+    bool output_incomplete = false;
 };
+// What the status label adds after "output of NAME" for this outcome: "" for a clean run, else
+// " (stopped)", " (exit code 3)", " (crashed: SIGSEGV, bad memory access)", ...
+std::string outcome_suffix(const RunOutcome& outcome, std::uint64_t output_limit);
 // The outcome of the last run_example.
 const RunOutcome& last_run();
 void set_last_run(const RunOutcome& outcome);
