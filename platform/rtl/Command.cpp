@@ -17,8 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 extern char** environ;
@@ -257,8 +255,16 @@ std::int32_t exit_status(int status) {
 
 // True when the process that /proc's `stat_file` describes belongs to `group` and has not ended.
 bool member_running(const std::string& stat_file, pid_t group) {
-    std::ifstream in(stat_file);
-    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read plainly: a process that ends meanwhile makes the read fail (ESRCH), which a stream
+    // would throw for.
+    std::string stat;
+    const int fd = ::open(stat_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char chunk[512];
+    ssize_t got;
+    while ((got = ::read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0) stat.append(chunk, static_cast<std::size_t>(got));
+    ::close(fd);
     // The command name in parentheses may hold anything; the fields after it are plain.
     const std::size_t close = stat.rfind(')');
     if (close == std::string::npos) return false;

@@ -90,10 +90,6 @@ ExampleStatus ExampleStatusFromWait(int wait_status) {
     return status;
 }
 
-std::string FormatWaitReport(int wait_status) { return "wait " + std::to_string(wait_status) + "\n"; }
-
-std::string FormatStartFailure(int error) { return "start " + std::to_string(error) + "\n"; }
-
 ExampleStatus ParseRunReport(std::string_view text) {
     const std::size_t end = text.find('\n');
     if (end == std::string_view::npos) return {};  // cut short: the helper did not finish it

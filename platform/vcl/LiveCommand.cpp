@@ -11,9 +11,6 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include <memory>
-#include <optional>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -23,6 +20,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace vcl {

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace run_examples {
@@ -42,8 +42,12 @@ inline bool group_alive(pid_t group) {
     bool alive = false;
     while (const dirent* entry = ::readdir(proc)) {
         if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-        std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Read plainly: a process that ends meanwhile fails the read, which a stream would throw for.
+        std::string stat(512, '\0');
+        const int fd = ::open((std::string("/proc/") + entry->d_name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+        const ssize_t got = fd >= 0 ? ::read(fd, stat.data(), stat.size()) : -1;
+        if (fd >= 0) ::close(fd);
+        stat.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         const std::size_t close = stat.rfind(')');
         char state = 0;
         long parent = 0, pgrp = 0;

@@ -36,8 +36,9 @@ struct ExampleStatus {
 // The example's end from a wait status as waitpid gives it.
 ExampleStatus ExampleStatusFromWait(int wait_status);
 // The helper's report of a wait status, or of a start that failed with `error`; one line each.
-std::string FormatWaitReport(int wait_status);
-std::string FormatStartFailure(int error);
+// Here in full, for the helper, which links nothing of ours.
+inline std::string FormatWaitReport(int wait_status) { return "wait " + std::to_string(wait_status) + "\n"; }
+inline std::string FormatStartFailure(int error) { return "start " + std::to_string(error) + "\n"; }
 // The first report in `text`; unknown when there is none or it cannot be read.
 ExampleStatus ParseRunReport(std::string_view text);
 
