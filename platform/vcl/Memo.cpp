@@ -2,7 +2,7 @@
 
 #include "internal/MemoWidgets.h"
 #include "rtl/Exception.h"
-#include "rtl/FileHandle.h"
+#include "rtl/FileReader.h"
 #include "vcl/LineText.h"
 #include "vcl/QtText.h"
 
@@ -102,15 +102,15 @@ std::int32_t TMemoLines::Add(const std::string& text) {
 
 void TMemoLines::Clear() { memo_.show_text({}); }
 
-void TMemoLines::LoadFromFile(const std::string& name) {
-    rtl::FilePieces file(name);
+void TMemoLines::LoadFromFile(const std::string& name, rtl::FinalLink link) {
+    rtl::FileReader file(name, link);
     // Straight from the file into the view: a small file in one piece, a big one in thirds, so
     // that its bytes are held about one and a third times, not twice. More pieces would cost
     // more time, as every addition to a long text costs the view in proportion to what it holds.
     constexpr std::size_t whole_up_to = std::size_t{16} << 20;
     const std::size_t size = file.SizeHint();
     const std::size_t piece_size = size == 0 ? std::size_t{1} << 20 : size <= whole_up_to ? size + 1 : size / 3 + 1;
-    // An unreadable file (a directory) fails here, before the memo changes.
+    // A read that fails raises here, before the memo changes.
     std::string_view piece = file.Next(piece_size);
     memo_.replace_text(size, [&] {
         for (; !piece.empty(); piece = file.Next(piece_size)) memo_.AppendText(piece);

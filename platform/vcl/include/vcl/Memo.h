@@ -1,6 +1,7 @@
 // A multi-line text box whose text is a list of lines, with a find bar under it.
 // Needs a QApplication: the browser always has one.
 #pragma once
+#include "rtl/FileReader.h"
 #include "vcl/Controls.h"
 
 #include <cstddef>
@@ -35,9 +36,10 @@ public:
     void PutString(std::int32_t index, const std::string& text);
     std::int32_t Add(const std::string& text);
     void Clear();
-    // Replaces all lines with the file's: CR LF, a lone LF and a lone CR each end a line. Raises
-    // rtl::EInOutError when the file cannot be read, and the memo keeps its lines.
-    void LoadFromFile(const std::string& name);
+    // Replaces all lines with the file's: CR LF, a lone LF and a lone CR each end a line. Reads
+    // through rtl::FileReader: raises rtl::EInOutError when the name leads to no regular file or
+    // it cannot be read, and the memo keeps its lines.
+    void LoadFromFile(const std::string& name, rtl::FinalLink link = rtl::FinalLink::Follow);
 
 private:
     friend class TMemo;
