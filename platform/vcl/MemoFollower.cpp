@@ -21,7 +21,7 @@ constexpr rtl::FinalLink final_link = rtl::FinalLink::Refuse;
 TMemoFollower::TMemoFollower(TMemo& memo, std::string file, std::function<bool()> may_show)
     : memo_(memo), file_(std::move(file)), may_show_(std::move(may_show)), timer_(std::make_unique<QTimer>()) {
     timer_->setInterval(RefreshMs);
-    QObject::connect(timer_.get(), &QTimer::timeout, [this] { Refresh(); });
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] { Guarded([this] { Refresh(); }); });
 }
 
 TMemoFollower::~TMemoFollower() = default;
