@@ -117,9 +117,11 @@ private:
     TMemoLines lines_;
     MemoEditor* editor_ = nullptr;
     MemoFindBar* find_bar_ = nullptr;
-    QsciLexer* lexer_ = nullptr;
+    QsciLexer* lexer_ = nullptr;  // made on first use, owned by the editor
+    // The document with a style for every byte, as colouring needs; the memo holds it to its end.
     void* styled_document_ = nullptr;
-    bool styled_ = true;  // made on first use, owned by the editor
+    // Whether the view shows that document now, rather than one without styles.
+    bool styled_ = true;
     bool read_only_ = false;
     TScrollStyle scroll_bars_ = ssNone;
     bool word_wrap_ = true;
