@@ -1,7 +1,7 @@
 #include "vcl/Memo.h"
 
+#include "internal/ListIndex.h"
 #include "internal/MemoWidgets.h"
-#include "rtl/Exception.h"
 #include "rtl/FileReader.h"
 #include "vcl/LineText.h"
 #include "vcl/QtText.h"
@@ -16,10 +16,6 @@
 namespace vcl {
 
 namespace {
-
-[[noreturn]] void index_error(std::int32_t index) {
-    throw rtl::EStringListError("List index out of bounds (" + std::to_string(index) + ")");
-}
 
 // A read-only view refuses every change, code's too: lift it while code writes.
 class Writable {
@@ -67,13 +63,13 @@ std::int32_t TMemoLines::Count() const {
 }
 
 std::string TMemoLines::Strings(std::int32_t index) const {
-    if (index < 0 || index >= Count()) index_error(index);
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     std::string shown = memo_.shown_line(index);
     return memo_.is_latin1_line(index) ? Latin1FromShown(shown) : shown;
 }
 
 void TMemoLines::PutString(std::int32_t index, const std::string& text) {
-    if (index < 0 || index >= Count()) index_error(index);
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     QsciScintilla* editor = memo_.Editor();
     const auto [utf8, latin1] = shown_form(text);
     Writable writable(editor);

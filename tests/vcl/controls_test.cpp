@@ -34,8 +34,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -709,6 +711,30 @@ TEST_F(ComboTest, ItemsKeepTheirExactBytes) {
     combo->SetItemIndex(0);
     EXPECT_EQ(combo->Text(), latin1);
     EXPECT_THROW(combo->Items().Strings(2), rtl::EStringListError);
+}
+
+TEST_F(ControlsTest, EveryListNamesABadIndexInTheSameWords) {
+    auto* combo = make<vcl::TComboBox>();
+    auto* list = make<vcl::TListBox>();
+    auto* memo = make<vcl::TMemo>();
+    combo->Items().Add("one");
+    list->Items().Add("one");
+    memo->Lines().Add("one");
+    const std::vector<std::pair<std::int32_t, std::function<void(std::int32_t)>>> reads = {
+        {1, [&](std::int32_t i) { combo->Items().Strings(i); }},
+        {-1, [&](std::int32_t i) { list->Items().Strings(i); }},
+        {2, [&](std::int32_t i) { list->Selected(i); }},
+        {1, [&](std::int32_t i) { memo->Lines().Strings(i); }},
+        {-7, [&](std::int32_t i) { memo->Lines().PutString(i, "x"); }},
+    };
+    for (const auto& [index, read] : reads) {
+        try {
+            read(index);
+            ADD_FAILURE() << "index " << index << ": no error raised";
+        } catch (const rtl::EStringListError& e) {
+            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(index) + ")");
+        }
+    }
 }
 
 TEST_F(ControlsTest, CheckBoxFiresOnClickForEveryChangeOfTheTick) {
