@@ -1,6 +1,6 @@
 #include "vcl/ComboBox.h"
 
-#include "rtl/Exception.h"
+#include "internal/ListIndex.h"
 #include "rtl/StringList.h"
 #include "rtl/Text.h"
 #include "vcl/QtText.h"
@@ -59,8 +59,7 @@ private:
 std::int32_t TComboBoxItems::Count() const { return static_cast<std::int32_t>(box_.texts_.size()); }
 
 const std::string& TComboBoxItems::Strings(std::int32_t index) const {
-    if (index < 0 || index >= Count())
-        throw rtl::EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     return box_.texts_[static_cast<std::size_t>(index)];
 }
 

@@ -1,6 +1,6 @@
 #include "vcl/Dialogs.h"
 
-#include "vcl/Application.h"
+#include "rtl/Program.h"
 #include "vcl/QtText.h"
 
 #include <QApplication>
@@ -10,7 +10,10 @@
 #include <QPushButton>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace vcl {
@@ -24,7 +27,19 @@ constexpr TMsgDlgBtn all_buttons[] = {mbYes,    mbNo,  mbOK,      mbCancel,   mb
 
 bool have_widgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
+std::optional<std::string>& title_set() {
+    static std::optional<std::string> title;
+    return title;
+}
+
 }  // namespace
+
+std::string ApplicationTitle() {
+    if (title_set()) return *title_set();
+    return std::filesystem::path(rtl::ProgramFileName()).stem().string();
+}
+
+void SetApplicationTitle(const std::string& title) { title_set() = title; }
 
 std::string DialogCaption(TMsgDlgType type) {
     switch (type) {
@@ -34,7 +49,7 @@ std::string DialogCaption(TMsgDlgType type) {
     case mtConfirmation: return "Confirm";
     case mtCustom: break;
     }
-    return Application.Title();
+    return ApplicationTitle();
 }
 
 std::string ButtonCaption(TMsgDlgBtn button) {
@@ -85,7 +100,7 @@ TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButton
 void ShowMessage(const std::string& text) {
     MessageRequest request;
     request.kind = DialogKind::ShowMessage;
-    request.caption = Application.Title();
+    request.caption = ApplicationTitle();
     request.text = text;
     request.type = mtCustom;
     request.buttons = {mbOK};

@@ -1,8 +1,8 @@
 #include "vcl/Memo.h"
 
+#include "internal/ListIndex.h"
 #include "internal/MemoWidgets.h"
-#include "rtl/Exception.h"
-#include "rtl/FileHandle.h"
+#include "rtl/FileReader.h"
 #include "vcl/LineText.h"
 #include "vcl/QtText.h"
 
@@ -17,10 +17,6 @@
 namespace vcl {
 
 namespace {
-
-[[noreturn]] void index_error(std::int32_t index) {
-    throw rtl::EStringListError("List index out of bounds (" + std::to_string(index) + ")");
-}
 
 // A read-only view refuses every change, code's too: lift it while code writes.
 class Writable {
@@ -68,13 +64,13 @@ std::int32_t TMemoLines::Count() const {
 }
 
 std::string TMemoLines::Strings(std::int32_t index) const {
-    if (index < 0 || index >= Count()) index_error(index);
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     std::string shown = memo_.shown_line(index);
     return memo_.is_latin1_line(index) ? Latin1FromShown(shown) : shown;
 }
 
 void TMemoLines::PutString(std::int32_t index, const std::string& text) {
-    if (index < 0 || index >= Count()) index_error(index);
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     QsciScintilla* editor = memo_.Editor();
     const auto [utf8, latin1] = shown_form(text);
     Writable writable(editor);
@@ -103,15 +99,15 @@ std::int32_t TMemoLines::Add(const std::string& text) {
 
 void TMemoLines::Clear() { memo_.show_text({}); }
 
-void TMemoLines::LoadFromFile(const std::string& name) {
-    rtl::FilePieces file(name);
+void TMemoLines::LoadFromFile(const std::string& name, rtl::FinalLink link) {
+    rtl::FileReader file(name, link);
     // Straight from the file into the view: a small file in one piece, a big one in thirds, so
     // that its bytes are held about one and a third times, not twice. More pieces would cost
     // more time, as every addition to a long text costs the view in proportion to what it holds.
     constexpr std::size_t whole_up_to = std::size_t{16} << 20;
     const std::size_t size = file.SizeHint();
     const std::size_t piece_size = size == 0 ? std::size_t{1} << 20 : size <= whole_up_to ? size + 1 : size / 3 + 1;
-    // An unreadable file (a directory) fails here, before the memo changes.
+    // A read that fails raises here, before the memo changes.
     std::string_view piece = file.Next(piece_size);
     memo_.replace_text(size, [&] {
         for (; !piece.empty(); piece = file.Next(piece_size)) memo_.AppendText(piece);

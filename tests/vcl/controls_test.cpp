@@ -8,6 +8,7 @@
 #include "rtl/StringList.h"
 #include "test_support/files.h"
 #include "test_support/temp_dir.h"
+#include "test_support/watchdog.h"
 #include "vcl/Button.h"
 #include "vcl/CheckBox.h"
 #include "vcl/ComboBox.h"
@@ -29,8 +30,14 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -458,13 +465,24 @@ TEST_F(ControlsTest, MemoLoadsABigFileWhole) {
     EXPECT_EQ(memo->Editor()->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE), 0) << "the view starts at the top";
 }
 
-TEST_F(ControlsTest, MemoLoadRaisesOnAnUnreadableFileAndKeepsItsText) {
+TEST_F(ControlsTest, MemoLoadRaisesAtOnceOnAnUnreadableFileAndKeepsItsText) {
     test_support::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.cpp");
     auto* memo = make<vcl::TMemo>();
     memo->SetText("kept");
-    EXPECT_THROW(memo->Lines().LoadFromFile((dir.path() / "missing").string()), rtl::EInOutError);
-    EXPECT_THROW(memo->Lines().LoadFromFile(dir.str()), rtl::EInOutError);  // a directory
-    EXPECT_EQ(lines(*memo), Lines({"kept"}));
+    // Before, the FIFO blocked the load and the link to /dev/zero read without end.
+    const test_support::Watchdog watchdog("a load of what is not a regular file", std::chrono::seconds(10),
+                                          std::size_t{128} << 20);
+    for (const std::string& name : {dir / "missing", dir.str(), dir / "fifo", dir / "zero.cpp"}) {
+        try {
+            memo->Lines().LoadFromFile(name);
+            ADD_FAILURE() << name << ": no error raised";
+        } catch (const rtl::EInOutError& e) {
+            EXPECT_NE(std::string(e.Message()).find("\"" + name + "\""), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(lines(*memo), Lines({"kept"})) << name;
+    }
 }
 
 TEST_F(ControlsTest, ReadOnlyMemoRefusesTypingButCodeStillWrites) {
@@ -693,6 +711,30 @@ TEST_F(ComboTest, ItemsKeepTheirExactBytes) {
     combo->SetItemIndex(0);
     EXPECT_EQ(combo->Text(), latin1);
     EXPECT_THROW(combo->Items().Strings(2), rtl::EStringListError);
+}
+
+TEST_F(ControlsTest, EveryListNamesABadIndexInTheSameWords) {
+    auto* combo = make<vcl::TComboBox>();
+    auto* list = make<vcl::TListBox>();
+    auto* memo = make<vcl::TMemo>();
+    combo->Items().Add("one");
+    list->Items().Add("one");
+    memo->Lines().Add("one");
+    const std::vector<std::pair<std::int32_t, std::function<void(std::int32_t)>>> reads = {
+        {1, [&](std::int32_t i) { combo->Items().Strings(i); }},
+        {-1, [&](std::int32_t i) { list->Items().Strings(i); }},
+        {2, [&](std::int32_t i) { list->Selected(i); }},
+        {1, [&](std::int32_t i) { memo->Lines().Strings(i); }},
+        {-7, [&](std::int32_t i) { memo->Lines().PutString(i, "x"); }},
+    };
+    for (const auto& [index, read] : reads) {
+        try {
+            read(index);
+            ADD_FAILURE() << "index " << index << ": no error raised";
+        } catch (const rtl::EStringListError& e) {
+            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(index) + ")");
+        }
+    }
 }
 
 TEST_F(ControlsTest, CheckBoxFiresOnClickForEveryChangeOfTheTick) {

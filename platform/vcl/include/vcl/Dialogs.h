@@ -30,6 +30,12 @@ constexpr TModalResult mrAll = 8;
 constexpr TModalResult mrNoToAll = 9;
 constexpr TModalResult mrYesToAll = 10;
 
+// The application's title, which the boxes without a caption of their own show: the application
+// object hands it down when it is set (Application.SetTitle); until then, the program file's name
+// without its extension.
+std::string ApplicationTitle();
+void SetApplicationTitle(const std::string& title);
+
 // The platform's caption for a dialog type: "Warning", "Error", "Information", "Confirm";
 // mtCustom has the application's title.
 std::string DialogCaption(TMsgDlgType type);
