@@ -143,6 +143,9 @@ int main(int argc, char** argv) {
         const ssize_t got = read(in, in_buf, block_size);
         if (got < 0) {
             if (errno == EINTR) continue;
+            const int read_errno = errno;
+            write_all(out, out_buf, held);  // what came before the error is still copied
+            errno = read_errno;
             io_error("reading", in_name);
         }
         const Translated t = translate(in_buf, static_cast<std::size_t>(got), out_buf + held);

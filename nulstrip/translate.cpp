@@ -154,63 +154,57 @@ std::size_t translate_text_sse2(const unsigned char* in, std::size_t n, unsigned
 
 namespace {
 
-#define NULSTRIP_AVX512_TARGET __attribute__((target("avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt")))
+#define NULSTRIP_AVX512_TARGET __attribute__((target("avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi2,popcnt")))
 
-// Output slots for 32 packed bytes, two each, the lower one used only by a widened line feed:
-// squeezing out the unused ones leaves 1 for a byte's slot and 0 for a carriage return's.
-NULSTRIP_AVX512_TARGET inline std::uint64_t byte_slots(std::uint64_t widened) {
-    constexpr std::uint64_t odd = 0xAAAAAAAAAAAAAAAAu;
-    return _pext_u64(odd, _pdep_u64(widened, odd >> 1) | odd);
-}
+// Byte i / 2 for output slot i: each input byte gets a pair of slots, the first for the carriage
+// return in front of a widened line feed, the second for the byte itself.
+alignas(64) constexpr std::array<unsigned char, 128> pair_sources = [] {
+    std::array<unsigned char, 128> t{};
+    for (int i = 0; i < 128; ++i) t[i] = static_cast<unsigned char>(i / 2);
+    return t;
+}();
 
-// The bytes to keep are packed together, then spread out again with a carriage return in front
-// of every line feed to widen: no branch per byte, and the search for byte 26 in the same pass.
-// 64 bytes in, at most 128 out in two stores of 64 bytes, so out needs 64 bytes of room past what
-// it keeps: 2 * n covers it.
-NULSTRIP_AVX512_TARGET Translated translate_avx512(const unsigned char* in, std::size_t n, unsigned char* out) {
+// Translates text without a byte 26, 64 bytes at a time with no branch per byte. A block that
+// widens nothing is packed to the bytes it keeps; any other has every byte doubled into a pair of
+// slots, carriage returns put into the first slots of widened line feeds, and packed to the
+// slots it uses. Each store is 64 bytes, at most 64 past what it keeps: 2 * n covers that.
+NULSTRIP_AVX512_TARGET std::size_t translate_text_avx512(const unsigned char* in, std::size_t n, unsigned char* out) {
     unsigned char* const start = out;
     const __m512i crs = _mm512_set1_epi8(13);
+    constexpr std::uint64_t first_slots = 0x5555555555555555u;
     std::size_t pos = 0;
     for (; pos + 64 <= n; pos += 64) {
         const __m512i v = _mm512_loadu_si512(in + pos);
-        const std::uint64_t eof = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(26));
-        const std::uint64_t text = (eof - 1) & ~eof;  // the bytes before the first 26, if any
-        const std::uint64_t lf = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(10)) & text;
-        const std::uint64_t cr = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(13)) & text;
+        const std::uint64_t lf = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(10));
+        const std::uint64_t cr = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(13));
         const std::uint64_t zero = _mm512_cmpeq_epi8_mask(v, _mm512_setzero_si512());
         // As in the SSE2 blocks: CR LF stays as it is, and nothing carries to the next 64.
         const std::uint64_t kept_cr = cr & (lf >> 1);
-        const std::uint64_t keep = text & ~(zero | (cr & ~kept_cr));
+        const std::uint64_t keep = ~(zero | (cr & ~kept_cr));
         const std::uint64_t widen = lf & ~(kept_cr << 1);
-        if (keep == ~std::uint64_t{0} && widen == 0) {
-            // Plain text or CR LF lines: packing is the dearest step, and here it would change nothing.
-            _mm512_storeu_si512(out, v);
-            out += 64;
+        if (widen == 0) {
+            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, v));
+            out += _mm_popcnt_u64(keep);
             continue;
         }
-        const __m512i packed = _mm512_maskz_compress_epi8(keep, v);
-        const std::uint64_t kept = _mm_popcnt_u64(keep);
-        if (widen == 0) {
-            _mm512_storeu_si512(out, packed);
-            out += kept;
-        } else {
-            const std::uint64_t widened = _pext_u64(widen, keep);
-            const std::uint64_t low = widened & 0xFFFFFFFFu;
-            _mm512_storeu_si512(out, _mm512_mask_expand_epi8(crs, byte_slots(low), packed));
-            const __m512i high_half = _mm512_maskz_shuffle_i64x2(0xFF, packed, packed, 0xEE);  // bytes 32 to 63
-            _mm512_storeu_si512(out + (kept < 32 ? kept : 32) + _mm_popcnt_u64(low),
-                                _mm512_mask_expand_epi8(crs, byte_slots(widened >> 32), high_half));
-            out += kept + _mm_popcnt_u64(widened);
+        for (int half = 0; half < 2; ++half) {
+            const __m512i sources = _mm512_load_si512(pair_sources.data() + 64 * half);
+            const std::uint64_t crs_used = _pdep_u64(widen >> 32 * half, first_slots);
+            const std::uint64_t used = crs_used | _pdep_u64(keep >> 32 * half, first_slots << 1);
+            const __m512i pairs =
+                _mm512_mask_mov_epi8(_mm512_maskz_permutexvar_epi8(~std::uint64_t{0}, sources, v), crs_used, crs);
+            _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(used, pairs));
+            out += _mm_popcnt_u64(used);
         }
-        if (eof != 0) return {static_cast<std::size_t>(out - start), true};
     }
-    const Translated tail = translate_scalar(in + pos, n - pos, out);
-    return {static_cast<std::size_t>(out - start) + tail.written, tail.ended};
+    out += spread_bytes(in + pos, n - pos, out);
+    return static_cast<std::size_t>(out - start);
 }
 
 bool avx512_usable() {
     return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2") &&
+           __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
 }
 
 }  // namespace
@@ -227,7 +221,7 @@ Translated translate_with(const unsigned char* in, std::size_t n, unsigned char*
 
 constexpr Variant all_variants[] = {
 #ifdef NULSTRIP_AVX512
-    {"avx512", translate_avx512},
+    {"avx512", translate_with<translate_text_avx512>},
 #endif
 #ifdef __SSE2__
     {"sse2", translate_with<translate_text_sse2>},
