@@ -1,7 +1,7 @@
 #include "vcl/LiveCommand.h"
 
 #include "rtl/Command.h"
-#include "vcl/Application.h"
+#include "vcl/Events.h"
 
 #include <QCoreApplication>
 #include <QEvent>
