@@ -284,19 +284,30 @@ TEST_F(RunningTest, TypedTextRunsOnlyWhatItNamesAfterCompletion) {
     EXPECT_TRUE(presenter.Dialogs().empty());
 }
 
-TEST_F(RunningTest, AnUnreadableCaptureFileIsShownAsAnErrorAndTheLabelStaysEmpty) {
-    // The run writes Std~, then the example puts a directory in its place: present, not readable.
-    write_example(examples.path() / "zeta.exe",
-                  "for i in $(seq 100); do [ -f Std~ ] && break; sleep 0.05; done; rm -f Std~; mkdir Std~");
-    use_examples();
-    set_excuse("before");
-    pick(position_of("zeta.exe"));
-    const auto errors = dialogs(vcl::DialogKind::Exception);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].text.find("Std~"), std::string::npos) << errors[0].text;
-    EXPECT_EQ(excuse(), "");
-    EXPECT_FALSE(Form1->Button_Src->Visible());
-    EXPECT_TRUE(dialogs(vcl::DialogKind::ShowMessage).empty());
+TEST_F(RunningTest, AnythingButARegularFileInPlaceOfTheCaptureIsNoCapture) {
+    // The run writes Std~, then the example puts something else in its place.
+    struct Case {
+        const char* what;
+        const char* swap;
+    };
+    const std::vector<Case> cases = {
+        {"a directory", "rm -f Std~; mkdir Std~"},
+        {"a link to an older file", "echo old > old.txt; ln -s old.txt Std~.n && mv -T Std~.n Std~"},
+        {"a FIFO", "rm -f Std~; mkfifo Std~"},
+        {"a link to a device", "ln -s /dev/zero Std~.n && mv -T Std~.n Std~"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter.Clear();
+        fs::remove_all(capture());
+        write_example(examples.path() / "zeta.exe",
+                      std::string("for i in $(seq 100); do [ -f Std~ ] && break; sleep 0.05; done; ") + c.swap);
+        use_examples();
+        set_excuse("before");
+        pick(position_of("zeta.exe"));
+        expect_absent_capture_reported();
+        EXPECT_TRUE(dialogs(vcl::DialogKind::Exception).empty());
+    }
 }
 
 TEST_F(RunningTest, TheBuiltInExampleKeepsTheCaptureFileAsItWas) {
