@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -51,6 +52,7 @@ constexpr char record_temp_prefix[] = ".tamarel-installed.";
 constexpr char link_temp_prefix[] = ".tamarel-link.";
 constexpr int most_links = 40;  // as the system's own limit on links along a path
 constexpr auto longest_wait_for_lock = std::chrono::seconds(20);
+constexpr off_t longest_record = 1 << 20;  // a few lines per installed file; anything larger is no record
 
 // The reason the launcher does not start the browser.
 struct Refusal {
@@ -428,7 +430,7 @@ private:
         Fd fd(::openat(fd_.get(), rtl::LinkRecordName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st {};
         if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-            st.st_size > (1 << 20))
+            st.st_size > longest_record)
             return;
         std::string text;
         char buffer[8192];
@@ -522,8 +524,7 @@ private:
 // Says why, on the error stream and, away from a terminal, in a message box; the launcher's status
 // is then 1.
 int report(const std::string& text, const std::string& message_program) {
-    const std::string line = "Tamarel: " + text + "\n";
-    static_cast<void>(write_all(2, line));
+    std::fprintf(stderr, "Tamarel: %s\n", text.c_str());
     const bool display = !variable("DISPLAY").empty() || !variable("WAYLAND_DISPLAY").empty();
     if (!message_program.empty() && display && ::isatty(2) == 0) {
         const std::string shown = "Tamarel: " + text;
