@@ -232,6 +232,21 @@ rm -f "$report"
     fail "the launcher, started through a link, ended with status $?"
 [ "$(head -n 1 "$report" 2>/dev/null)" = "$folder/Tamarel" ] || fail "started through a link: $(cat "$report")"
 
+# An install that moved: the launcher's links follow it, one by one; the user's stay.
+cp -a "$prefix" "$work/moved"
+rm -f "$report"
+(cd "$start" && as_user env HOME="$work/home" XDG_DATA_HOME="$work/data" "$work/moved/$bindir/Tamarel" "a  b" "*") ||
+    fail "the moved install's launcher ended with status $?"
+[ "$(head -n 1 "$report" 2>/dev/null)" = "$folder/Tamarel" ] || fail "the moved install: $(cat "$report")"
+points "$folder/gamma.exe" "$work/moved/$programdir/gamma.exe"
+points "$folder/Tamarel" "$work/moved/$programdir/Tamarel"
+points "$folder/elsewhere.exe" /bin/true
+points "$folder/nulstrip" /bin/cat
+rm -rf "$work/moved"
+launch XDG_DATA_HOME="$work/data"
+linked "$folder" gamma.exe
+linked "$folder" Tamarel
+
 # ---- two starts at once: neither loses an entry nor says a word
 
 for trial in $(seq 10); do
