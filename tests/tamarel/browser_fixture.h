@@ -46,6 +46,10 @@ protected:
     // Picks the entry at `position` as a user does: open the list, arrow keys, Enter.
     void pick(int position);
     int position_of(const std::string& name) const;
+    // Types `keys` into the selector's field as a user does, one key press at a time, the focus
+    // on the selector; then presses `key` there.
+    void type_in_selector(const std::string& keys);
+    void press_in_selector(int key);
     void click_source_button();
     void click_check_box();
 
