@@ -243,6 +243,32 @@ void TComboBox::SetText(const std::string& text) {
     handled_edit_.reset();
 }
 
+void TComboBox::ReplaceItems(const rtl::TStringList& list) {
+    QComboBox* combo = Combo();
+    const QString field = combo->lineEdit()->text();
+    const bool typed = edited_index_.has_value();
+    const int current = combo->currentIndex();
+    const std::string selected = current >= 0 ? texts_[static_cast<std::size_t>(current)] : std::string();
+    texts_.clear();
+    QStringList shown;
+    shown.reserve(list.Count());
+    int keep = -1;
+    for (std::int32_t i = 0; i < list.Count(); ++i) {
+        if (current >= 0 && keep < 0 && list.Strings(i) == selected) keep = i;
+        texts_.push_back(list.Strings(i));
+        shown.push_back(ToQString(list.Strings(i)));
+    }
+    combo->clear();
+    combo->addItems(shown);
+    restore(keep, typed ? field : keep >= 0 ? combo->itemText(keep) : QString());
+    handled_edit_.reset();
+    if (typed)
+        edited_index_ = match_text(FromQString(field));
+    else
+        edited_index_.reset();
+    if (FilterVisible()) update_filter();
+}
+
 void TComboBox::SetDropDownCount(std::int32_t count) {
     drop_down_count_ = count;
     Combo()->setMaxVisibleItems(count);

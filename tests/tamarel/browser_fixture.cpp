@@ -82,6 +82,12 @@ void BrowserTest::press_in_selector(int key) {
     QApplication::processEvents();
 }
 
+void BrowserTest::activate_window() {
+    QWidget* window = Form1->Widget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+}
+
 void BrowserTest::click_source_button() {
     QPushButton* button = Form1->Button_Src->PushButton();
     ASSERT_TRUE(button->isVisible()) << "a hidden button cannot be clicked";

@@ -51,6 +51,9 @@ protected:
     void type_in_selector(const std::string& keys);
     void press_in_selector(int key);
     void click_source_button();
+    // Makes the window the active one, as the window system does for a user's window: its
+    // shortcut keys work only then.
+    void activate_window();
     void click_check_box();
 
     std::vector<std::string> items() const;

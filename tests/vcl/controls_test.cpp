@@ -689,6 +689,35 @@ TEST_F(ComboTest, EnterPicksWhatTheFilterOrTheFieldShowsOnce) {
     EXPECT_EQ(changes, std::vector<std::int32_t>({1, 0, 0}));
 }
 
+TEST_F(ComboTest, ReplacingTheItemsKeepsTheSelectedNameOrTheTypedTextAndFiresNothing) {
+    const auto replace = [this](const std::vector<std::string>& names) {
+        rtl::TStringList list;
+        for (const auto& n : names) list.Add(n);
+        combo->ReplaceItems(list);
+    };
+    fill({"a.exe", "b.exe", "c.exe"});
+    combo->SetItemIndex(1);
+    replace({"0.exe", "B.exe", "b.exe", "c.exe"});
+    EXPECT_EQ(combo->ItemIndex(), 2) << "the same bytes, not a namesake in another case";
+    EXPECT_EQ(combo->Text(), "b.exe");
+    replace({"0.exe", "c.exe"});
+    EXPECT_EQ(combo->ItemIndex(), -1) << "a name gone selects none";
+    EXPECT_EQ(combo->Text(), "");
+
+    // Typed text stays, and the filter follows the new items.
+    combo->SetItemIndex(1);
+    QComboBox* box = combo->Combo();
+    box->setFocus();
+    QTest::keyClicks(box, "x");
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->FilterVisible());
+    replace({"0.exe", "c.exe", "c.exex"});
+    EXPECT_EQ(combo->Text(), "c.exex");
+    EXPECT_EQ(combo->ItemIndex(), 2) << "the typed text now names an item";
+    EXPECT_TRUE(combo->FilterVisible());
+    EXPECT_EQ(changes, std::vector<std::int32_t>({})) << "replacing items runs nothing";
+}
+
 TEST_F(ComboTest, ItemsKeepTheirExactBytes) {
     const std::string latin1 = "caf\xE9.exe";
     const std::string utf8 = "caf\xC3\xA9.exe";

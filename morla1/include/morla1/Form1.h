@@ -1,9 +1,11 @@
 // The browser's one window, TForm1, and the free routines and state of its unit.
 #pragma once
 #include "rtl/Object.h"
+#include "vcl/Actions.h"
 #include "vcl/Button.h"
 #include "vcl/CheckBox.h"
 #include "vcl/ComboBox.h"
+#include "vcl/FolderWatch.h"
 #include "vcl/FontDialog.h"
 #include "vcl/Forms.h"
 #include "vcl/Label.h"
@@ -11,6 +13,10 @@
 
 #include <cstdint>
 #include <string>
+
+namespace rtl {
+class TStringList;
+}
 
 class TForm1 : public vcl::TForm {
 public:
@@ -25,6 +31,10 @@ public:
     vcl::TMemo* Memo1;
     vcl::TLabel* Label_Excuse;
     vcl::TFontDialog* FontDialog;
+    // F5, and the selector's context menu: the list read again.
+    vcl::TAction* Action_Refresh;
+    // Follows the listed folder's programs, so that new ones appear by themselves.
+    vcl::TFolderWatch* ExampleWatch;
 
     // Event handlers.
     void FormCreate(rtl::TObject* Sender);
@@ -32,11 +42,17 @@ public:
     void Button_SrcClick(rtl::TObject* Sender);
     void Font_buttonClick(rtl::TObject* Sender);
     void CheckBox_directoryClick(rtl::TObject* Sender);
+    void Action_RefreshExecute(rtl::TObject* Sender);
+    void ExampleWatchChange(rtl::TObject* Sender);
 
     // Enters the program's or the start-up directory, as CheckBox_directory says.
     void EnterDirectory();
     // Lists the current directory's example programs in ComboBox1 and selects the first.
     void FillExampleList();
+    // Reads the list again, keeping the selected name when it is still there; runs nothing and
+    // leaves the memo and the label alone. With `whole_programs_only`, a name not listed yet is
+    // taken only once its file is complete and may be run.
+    void RefreshExampleList(bool whole_programs_only);
 
     // Called by run_example right before the example starts and right after it has ended (or
     // been stopped); the window keeps handling events and timers in between.
@@ -92,6 +108,10 @@ bool source_button_shows_source();
 std::string selected_name();
 
 // ---- Free routines of the unit ----
+
+// The current directory's example programs as the selector lists them: ordinary files named
+// *.exe, neither hidden nor of the browser's own family, sorted without regard to case.
+void example_names(rtl::TStringList& names);
 
 // 0 on success, -1 on failure; a path beginning "X:" changes the drive first.
 std::int32_t change_directory(const char* path);

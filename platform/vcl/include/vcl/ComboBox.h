@@ -59,6 +59,10 @@ public:
     std::string Text() const;
     void SetText(const std::string& text);
 
+    // Replaces the items with `list`, keeping the selected item when `list` has its exact name
+    // (else none is selected); a field holding typed text keeps it. Never fires OnChange.
+    void ReplaceItems(const rtl::TStringList& list);
+
     // Items shown at once in the drop-down list, and the height of each in pixels.
     std::int32_t DropDownCount() const { return drop_down_count_; }
     void SetDropDownCount(std::int32_t count);
