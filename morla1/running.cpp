@@ -5,6 +5,7 @@
 #include "rtl/Command.h"
 #include "rtl/FileStamp.h"
 #include "rtl/Format.h"
+#include "rtl/InputFile.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
 #include "vcl/LiveCommand.h"
@@ -28,15 +29,25 @@ void TForm1::ComboBox1Change(rtl::TObject*) {
         accumulator_example();
         return;
     }
+    run_picked(selected_name(), {});
+}
+
+void run_picked(const std::string& program, const RunInput& input) {
     // A run the user stopped, or one whose window went away, was no failure: no box.
-    if (!run_example(selected_name()) && last_run().end == RunEnd::no_capture)
+    if (!run_example(program, input) && last_run().end == RunEnd::no_capture)
         vcl::ShowMessage("Sorry, not implemented yet");
 }
 
-bool run_example(const std::string& program) {
+bool run_example(const std::string& program, const RunInput& input) {
     set_excuse("");
-    // The listed file itself, never an option of the interpreter or a namesake along PATH.
-    const std::string command = rtl::LocalProgramWord(program) + " | nulstrip > " + output_file;
+    // The listed file itself, never an option of the interpreter or a namesake along PATH; each
+    // argument one literal word.
+    std::string command = rtl::LocalProgramWord(program);
+    for (const std::string& argument : input.arguments) command += " " + rtl::QuoteForInterpreter(argument);
+    command += std::string(" | nulstrip > ") + output_file;
+    // A program that reads input gets it before it runs: nobody can type to it meanwhile.
+    const rtl::UniqueFd standard_input =
+        input.text ? rtl::DescriptorHolding(*input.text) : rtl::OpenRegularFile(input_file_name(program));
     const rtl::FileStamp before = rtl::StampFile(output_file);
     Form1->RunStarted(program);
     vcl::TLiveCommand run(Form1->Memo1->Widget());
@@ -45,7 +56,7 @@ bool run_example(const std::string& program) {
                                 [&] { return rtl::WrittenBetween(before, rtl::StampFile(output_file)); });
     follower.Start();
     // The program folder is searched last, so that its nulstrip is found from any folder.
-    const vcl::LiveRunResult result = run.Run(command, program_directory);
+    const vcl::LiveRunResult result = run.Run(command, program_directory, standard_input.Get());
     follower.Stop();
     Form1->RunEnded();
     RunOutcome outcome;

@@ -77,9 +77,10 @@ std::vector<std::string> command_environment(const std::string& last_dir) {
     return env;
 }
 
-// Starts the interpreter on `command`; in a new process group when `own_group`. 0 when it could
-// not be started.
-pid_t spawn_interpreter(const std::string& command, const std::string& last_dir, bool own_group) {
+// Starts the interpreter on `command`; in a new process group when `own_group`; reading
+// `standard_input` when it is a descriptor, else /dev/null. 0 when it could not be started.
+pid_t spawn_interpreter(const std::string& command, const std::string& last_dir, bool own_group,
+                        int standard_input = -1) {
     const std::string interpreter = CommandInterpreter();
     if (interpreter.empty() || command.find('\0') != std::string::npos) return 0;
 
@@ -96,7 +97,10 @@ pid_t spawn_interpreter(const std::string& command, const std::string& last_dir,
 
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0) return 0;
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (standard_input >= 0)
+        posix_spawn_file_actions_adddup2(&actions, standard_input, 0);
+    else
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawnattr_t attributes;
     if (posix_spawnattr_init(&attributes) != 0) {
         posix_spawn_file_actions_destroy(&actions);
@@ -202,12 +206,12 @@ CommandProcess::~CommandProcess() {
     if (exit_fd_ >= 0) ::close(exit_fd_);
 }
 
-bool CommandProcess::Start(const std::string& command, const std::string& last_search_dir) {
+bool CommandProcess::Start(const std::string& command, const std::string& last_search_dir, int standard_input) {
     if (running_) return false;
     if (exit_fd_ >= 0) ::close(exit_fd_);
     exit_fd_ = -1;
     status_ = -1;
-    pid_ = spawn_interpreter(command, last_search_dir, true);
+    pid_ = spawn_interpreter(command, last_search_dir, true, standard_input);
     if (pid_ == 0) return false;
     running_ = true;
     // The child is ours until it is collected, so its id cannot go to another process meanwhile.

@@ -74,11 +74,11 @@ bool TLiveCommand::lets_through(QObject* receiver, QEvent* event) {
     }
 }
 
-LiveRunResult TLiveCommand::Run(const std::string& command, const std::string& last_search_dir) {
+LiveRunResult TLiveCommand::Run(const std::string& command, const std::string& last_search_dir, int standard_input) {
     LiveRunResult result;
     if (Running()) return result;
     rtl::CommandProcess process;
-    if (!process.Start(command, last_search_dir)) return result;
+    if (!process.Start(command, last_search_dir, standard_input)) return result;
     result.started = true;
     if (QCoreApplication::instance() == nullptr || process.ExitDescriptor() < 0) {
         result.status = process.Wait();

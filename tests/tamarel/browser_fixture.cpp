@@ -84,8 +84,17 @@ void BrowserTest::press_in_selector(int key) {
 
 void BrowserTest::activate_window() {
     QWidget* window = Form1->Widget();
+    // The offscreen platform leaves a closed drop-down list the active window while the window
+    // system's focus is back on the form: another window in between puts both right.
+    QWidget other;
+    if (QApplication::activeWindow() != window) {
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    }
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(QApplication::activeWindow(), window);
 }
 
 void BrowserTest::click_source_button() {

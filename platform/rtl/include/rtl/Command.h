@@ -36,7 +36,9 @@ public:
     CommandProcess& operator=(const CommandProcess&) = delete;
 
     // False when the interpreter could not be started (or a command is already going).
-    bool Start(const std::string& command, const std::string& last_search_dir = {});
+    // `standard_input`, when not -1, is a descriptor the command reads instead of /dev/null (the
+    // caller keeps it and closes it).
+    bool Start(const std::string& command, const std::string& last_search_dir = {}, int standard_input = -1);
     // Readable once the interpreter has ended (a process descriptor); -1 when none could be
     // opened, and then only Wait() tells the end.
     int ExitDescriptor() const { return exit_fd_; }

@@ -33,7 +33,8 @@ public:
 
     // Starts `command` in a process group of its own (see rtl::CommandProcess) and waits for its
     // interpreter to end, handling events meanwhile. Without a QApplication it simply blocks.
-    LiveRunResult Run(const std::string& command, const std::string& last_search_dir = {});
+    // `standard_input` as for rtl::CommandProcess::Start.
+    LiveRunResult Run(const std::string& command, const std::string& last_search_dir = {}, int standard_input = -1);
     // Ends the run's whole process group: SIGTERM now, SIGKILL one second later to whatever is
     // left of it. The run ends once the interpreter has gone and the group is empty or killed.
     void Stop();
