@@ -5,6 +5,7 @@
 #include "rtl/Command.h"
 #include "rtl/FileStamp.h"
 #include "rtl/Format.h"
+#include "rtl/InputFile.h"
 #include "rtl/RunHelper.h"
 #include "vcl/Dialogs.h"
 #include "vcl/Forms.h"
@@ -42,8 +43,12 @@ void TForm1::ComboBox1Change(rtl::TObject*) {
         accumulator_example();
         return;
     }
+    run_picked(selected_name(), {});
+}
+
+void run_picked(const std::string& program, const RunInput& input) {
     // A run the user stopped, or one whose window went away, was no failure: no box.
-    if (!run_example(selected_name()) && last_run().end == RunEnd::no_capture)
+    if (!run_example(program, input) && last_run().end == RunEnd::no_capture)
         vcl::ShowMessage("Sorry, not implemented yet");
 }
 
@@ -58,15 +63,20 @@ std::string outcome_suffix(const RunOutcome& outcome, std::uint64_t output_limit
     return clean ? std::string() : " (" + rtl::DescribeExampleStatus(outcome.example) + ")";
 }
 
-bool run_example(const std::string& program) {
+bool run_example(const std::string& program, const RunInput& input) {
     set_excuse("");
     vcl::TErrorStrip& errors = Form1->Memo1->ErrorStrip();
     errors.Clear();
-    // The listed file itself, never an option of the interpreter or a namesake along PATH; our run
-    // helper in front of it tells how it ended.
-    std::string command = rtl::LocalProgramWord(program) + " | nulstrip > " + output_file;
+    // The listed file itself, never an option of the interpreter or a namesake along PATH, each
+    // argument one literal word; our run helper in front of it tells how it ended.
+    std::string command = rtl::LocalProgramWord(program);
+    for (const std::string& argument : input.arguments) command += " " + rtl::QuoteForInterpreter(argument);
+    command += std::string(" | nulstrip > ") + output_file;
     const std::string helper = rtl::RunHelperWord(program_directory);
     if (!helper.empty()) command.insert(0, helper + " ");
+    // A program that reads input gets it before it runs: nobody can type to it meanwhile.
+    const rtl::UniqueFd standard_input =
+        input.text ? rtl::DescriptorHolding(*input.text) : rtl::OpenRegularFile(input_file_name(program));
     const rtl::FileStamp before = rtl::StampFile(output_file);
     Form1->RunStarted(program);
     vcl::TLiveCommand run(Form1->Memo1->Widget());
@@ -80,6 +90,7 @@ bool run_example(const std::string& program) {
     options.on_error_output = [&errors](std::string_view piece) { errors.Append(piece); };
     options.output_limit = rtl::OutputLimitFromEnvironment();
     options.output_file = output_file;
+    options.standard_input = standard_input.Get();
     const vcl::LiveRunResult result = run.Run(command, options);
     follower.Stop();
     errors.Flush();

@@ -103,7 +103,8 @@ std::vector<std::string> interpreter_candidates(const std::string& interpreter) 
 
 // The descriptors the command gets besides its standard ones: -1 for none.
 struct ChildEnds {
-    int error_write = -1;   // becomes its standard error
+    int standard_input = -1;  // becomes its standard input (else /dev/null); the caller's to close
+    int error_write = -1;     // becomes its standard error
     int status_write = -1;  // kept open, under its own number
     int watch_read = -1;    // kept open, under its own number
 };
@@ -134,11 +135,15 @@ __attribute__((no_sanitize_address)) int exec_child(void* argument) {
     for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &by_default, nullptr);
     int error = 0;
     if (launch.own_group && ::setpgid(0, 0) != 0) error = errno;
-    const int null = error == 0 ? ::open("/dev/null", O_RDONLY) : -1;
-    if (error == 0 && null < 0) error = errno;
-    if (error == 0 && null != 0) {
-        if (::dup2(null, 0) < 0) error = errno;
-        ::close(null);
+    if (launch.ends.standard_input >= 0) {
+        if (error == 0 && launch.ends.standard_input != 0 && ::dup2(launch.ends.standard_input, 0) < 0) error = errno;
+    } else {
+        const int null = error == 0 ? ::open("/dev/null", O_RDONLY) : -1;
+        if (error == 0 && null < 0) error = errno;
+        if (error == 0 && null != 0) {
+            if (::dup2(null, 0) < 0) error = errno;
+            ::close(null);
+        }
     }
     if (error == 0 && launch.ends.error_write >= 0 && ::dup2(launch.ends.error_write, 2) < 0) error = errno;
     if (error == 0 && launch.ends.status_write >= 0 && ::fcntl(launch.ends.status_write, F_SETFD, 0) != 0)
@@ -380,6 +385,7 @@ bool CommandProcess::Start(const std::string& command, const CommandOptions& opt
         ends.watch_read = ends_of[0];
         watch_fd_ = ends_of[1];
     }
+    ends.standard_input = options.standard_input;
     pid_ = spawn_interpreter(command, options.last_search_dir, true, ends, options.file_size_limit);
     if (pid_ == 0) return give_up();
     // Only the command holds these ends now, so that the pipes end with it.

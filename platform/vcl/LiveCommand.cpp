@@ -202,6 +202,7 @@ LiveRunResult TLiveCommand::Run(const std::string& command, const LiveRunOptions
     setup.pipe_errors = static_cast<bool>(options.on_error_output);
     setup.helper_pipes = true;
     setup.file_size_limit = options.output_limit;
+    setup.standard_input = options.standard_input;
     if (!process.Start(command, setup)) {
         result.ending_signal = take_signals(nullptr);
         end_by_signal(result.ending_signal);

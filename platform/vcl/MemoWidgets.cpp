@@ -17,6 +17,14 @@ void MemoEditor::keyPressEvent(QKeyEvent* event) {
     QsciScintilla::keyPressEvent(event);
 }
 
+QMimeData* MemoEditor::toMimeData(const QByteArray& text, bool rectangular) const {
+    // CR LF, and a lone CR, each end a line in the view.
+    QByteArray lines = text;
+    lines.replace("\r\n", "\n");
+    lines.replace('\r', '\n');
+    return QsciScintilla::toMimeData(lines, rectangular);
+}
+
 MemoFindBar::MemoFindBar(QWidget* parent) : QWidget(parent), field_(new QLineEdit(this)), status_(new QLabel(this)) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 2, 0, 0);

@@ -50,7 +50,14 @@ protected:
     // Picks the entry at `position` as a user does: open the list, arrow keys, Enter.
     void pick(int position);
     int position_of(const std::string& name) const;
+    // Types `keys` into the selector's field as a user does, one key press at a time, the focus
+    // on the selector; then presses `key` there.
+    void type_in_selector(const std::string& keys);
+    void press_in_selector(int key);
     void click_source_button();
+    // Makes the window the active one, as the window system does for a user's window: its
+    // shortcut keys work only then.
+    void activate_window();
     void click_check_box();
 
     std::vector<std::string> items() const;

@@ -236,54 +236,6 @@ TEST_F(RunningTest, ACaptureFileThisRunDidNotWriteIsNeverShown) {
     }
 }
 
-TEST_F(RunningTest, TypedTextRunsOnlyWhatItNamesAfterCompletion) {
-    write_example(examples.path() / "Epsilon.exe", "echo ran >> epsilon_log; echo epsilon");
-    write_example(examples.path() / "zeta.exe", "echo zeta");
-    use_examples();
-    ASSERT_EQ(items(), Lines({"!0.exe", "!1.exe", "Epsilon.exe", "zeta.exe"}));
-    write_file(capture(), "an earlier run\r\n");
-    QLineEdit* field = Form1->ComboBox1->Combo()->lineEdit();
-    const auto type = [&](const std::string& keys) {
-        field->setFocus();
-        field->selectAll();
-        for (const char key : keys) {
-            QTest::keyClicks(field, QString(QChar(key)));
-            QApplication::processEvents();
-        }
-    };
-
-    // Names no entry: nothing runs, no box, nothing changes.
-    type("q");
-    EXPECT_EQ(memo_lines()[0], "Output Here");
-    EXPECT_EQ(excuse(), "");
-    EXPECT_TRUE(presenter.Dialogs().empty());
-    EXPECT_EQ(read_file(capture()), "an earlier run\r\n");
-    EXPECT_EQ(Form1->ComboBox1->ItemIndex(), -1);
-
-    // "e" completes to epsilon.exe, which names Epsilon.exe alone ignoring case: it runs once;
-    // further keys naming the same entry, Enter and leaving the field accept it without running it
-    // again.
-    type("eps");
-    // Leaving the field makes Qt pick Epsilon.exe, which has run already.
-    Form1->Memo1->SetFocus();
-    QApplication::processEvents();
-    EXPECT_EQ(read_file(examples.path() / "epsilon_log"), "ran\n");
-    type("q");
-    type("eps");
-    QTest::keyClick(field, Qt::Key_Return);
-    QApplication::processEvents();
-    EXPECT_EQ(memo_lines(), Lines({"epsilon"}));
-    EXPECT_EQ(excuse(), "output of Epsilon.exe");
-    EXPECT_EQ(Form1->ComboBox1->ItemIndex(), 2);
-    EXPECT_EQ(read_file(examples.path() / "epsilon_log"), "ran\nran\n");
-
-    // A name at position 0 shows the built-in example.
-    type("!0");
-    EXPECT_EQ(excuse(), "(original example)");
-    EXPECT_EQ(line_cursor, 5);
-    EXPECT_TRUE(presenter.Dialogs().empty());
-}
-
 TEST_F(RunningTest, AnythingButARegularFileInPlaceOfTheCaptureIsNoCapture) {
     // The run writes Std~, then the example puts something else in its place.
     struct Case {

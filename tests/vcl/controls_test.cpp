@@ -645,61 +645,95 @@ TEST_F(ComboTest, PickingFromTheListFiresOnChangeWithTheNewPosition) {
     EXPECT_EQ(changes, std::vector<std::int32_t>({2, 1}));
 }
 
-// An edit fires OnChange only when the field, as its inline completion leaves it, names an item:
-// exactly, or else as the only match ignoring the case of A to Z.
-TEST_F(ComboTest, AnEditFiresOnChangeOnlyWhenTheCompletedTextNamesAnItem) {
+// An edit fires OnChange only when the typed text names an item: exactly, or else as the only match
+// ignoring the case of A to Z. Nothing completes a prefix.
+TEST_F(ComboTest, AnEditFiresOnChangeOnlyWhenTheTypedTextNamesAnItem) {
     struct Case {
         const char* keys;
         std::vector<std::int32_t> changes;  // ItemIndex at each OnChange
         std::int32_t item_index;            // afterwards
     };
     const std::vector<Case> cases = {
-        {"zq", {}, -1},           // no item begins so
-        {"al", {0}, 0},           // completed to alpha.exe; the second key names it again: no second event
+        {"zq", {}, -1},           // no item holds it
+        {"al", {}, -1},           // a prefix of alpha.exe alone: still no choice
+        {"alpha.exe", {0}, 0},    // typed in full
         {"BETA.EXE", {1}, 1},     // beta.exe alone, ignoring case
         {"gamma.exe", {3}, 3},    // exactly gamma.exe, though Gamma.exe matches ignoring case too
-        {"GAMMA.EXE", {2}, -1},   // G completes to Gamma.exe itself; then two items match ignoring case
+        {"GAMMA.EXE", {}, -1},    // two items match ignoring case
         {"alpha.exex", {0}, -1},  // named alpha.exe on the way, then nothing
     };
     fill({"alpha.exe", "beta.exe", "Gamma.exe", "gamma.exe"});
-    QLineEdit* edit = combo->Combo()->lineEdit();
-    // Qt completes only in a field that has the focus, which needs an active window.
-    edit->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(edit->window()));
+    QComboBox* box = combo->Combo();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         changes.clear();
         combo->SetItemIndex(-1);
-        edit->setFocus();
-        edit->selectAll();
+        box->setFocus();
         for (const char* k = c.keys; *k != '\0'; ++k) {
-            QTest::keyClicks(edit, QString(QChar(*k)));
+            QTest::keyClicks(box, QString(QChar(*k)));
             QApplication::processEvents();
         }
         EXPECT_EQ(changes, c.changes);
         EXPECT_EQ(combo->ItemIndex(), c.item_index);
+        EXPECT_EQ(combo->Text(), c.keys) << "the field keeps what was typed";
         EXPECT_EQ(combo->Items().Count(), 4) << "typed text never becomes an item";
     }
     combo->SetItemIndex(1);
     EXPECT_EQ(combo->ItemIndex(), 1);
 }
 
-TEST_F(ComboTest, EnterAcceptsACompletionThatFiredWithoutFiringAgain) {
+TEST_F(ComboTest, EnterPicksWhatTheFilterOrTheFieldShowsOnce) {
     fill({"alpha.exe", "beta.exe"});
-    QLineEdit* edit = combo->Combo()->lineEdit();
-    // Qt completes only in a field that has the focus, which needs an active window.
-    edit->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(edit->window()));
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, "b");
+    QComboBox* box = combo->Combo();
+    box->setFocus();
+    // A name typed in full has fired: Enter only accepts it.
+    QTest::keyClicks(box, "beta.exe");
     QApplication::processEvents();
     ASSERT_EQ(changes, std::vector<std::int32_t>({1}));
-    QTest::keyClick(edit, Qt::Key_Return);
-    QApplication::processEvents();
+    QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(changes, std::vector<std::int32_t>({1}));
-    EXPECT_EQ(combo->Text(), "beta.exe");
     EXPECT_EQ(combo->ItemIndex(), 1);
+    // A prefix: Enter picks the filter's highlighted item, the one the prefix begins.
+    combo->SetText("");
+    QTest::keyClicks(box, "al");
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->FilterVisible());
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(changes, std::vector<std::int32_t>({1, 0}));
+    EXPECT_EQ(combo->Text(), "alpha.exe");
+    EXPECT_FALSE(combo->FilterVisible());
+    // The field showing the selected item: Enter picks it again.
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(changes, std::vector<std::int32_t>({1, 0, 0}));
+}
+
+TEST_F(ComboTest, ReplacingTheItemsKeepsTheSelectedNameOrTheTypedTextAndFiresNothing) {
+    const auto replace = [this](const std::vector<std::string>& names) {
+        rtl::TStringList list;
+        for (const auto& n : names) list.Add(n);
+        combo->ReplaceItems(list);
+    };
+    fill({"a.exe", "b.exe", "c.exe"});
+    combo->SetItemIndex(1);
+    replace({"0.exe", "B.exe", "b.exe", "c.exe"});
+    EXPECT_EQ(combo->ItemIndex(), 2) << "the same bytes, not a namesake in another case";
+    EXPECT_EQ(combo->Text(), "b.exe");
+    replace({"0.exe", "c.exe"});
+    EXPECT_EQ(combo->ItemIndex(), -1) << "a name gone selects none";
+    EXPECT_EQ(combo->Text(), "");
+
+    // Typed text stays, and the filter follows the new items.
+    combo->SetItemIndex(1);
+    QComboBox* box = combo->Combo();
+    box->setFocus();
+    QTest::keyClicks(box, "x");
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->FilterVisible());
+    replace({"0.exe", "c.exe", "c.exex"});
+    EXPECT_EQ(combo->Text(), "c.exex");
+    EXPECT_EQ(combo->ItemIndex(), 2) << "the typed text now names an item";
+    EXPECT_TRUE(combo->FilterVisible());
+    EXPECT_EQ(changes, std::vector<std::int32_t>({})) << "replacing items runs nothing";
 }
 
 TEST_F(ComboTest, ItemsKeepTheirExactBytes) {

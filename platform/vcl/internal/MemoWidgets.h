@@ -21,6 +21,8 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Copied and dragged text ends its lines as this host does (LF); the view keeps the bytes.
+    QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
 };
 
 // A text field and its buttons: Enter finds the next match, Shift+Enter the

@@ -41,6 +41,9 @@ struct CommandOptions {
     // the interpreter starts, so it holds from its first write: a write past it fails and raises
     // SIGXFSZ); 0 for none. It can only lower the limit the command would have had.
     std::uint64_t file_size_limit = 0;
+    // A descriptor the command reads as its standard input in place of /dev/null; -1 for none. The
+    // caller keeps it and closes it.
+    int standard_input = -1;
 };
 
 // A command started as RunCommand does, but in a process group of its own, so that everything it

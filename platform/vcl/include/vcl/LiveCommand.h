@@ -34,6 +34,9 @@ struct LiveRunOptions {
     // while the run goes: once it has reached the limit the run is stopped, so that a writer that
     // goes on after the filter has been refused does not run on.
     std::string output_file;
+    // What the command reads as its standard input in place of /dev/null (a file, or a pipe or
+    // memory file holding a text); -1 for none. The caller keeps it and closes it.
+    int standard_input = -1;
 };
 
 struct LiveRunResult {
