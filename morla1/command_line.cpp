@@ -15,19 +15,13 @@ const char* const usage_text =
     "window, which needs a graphical display.\n"
     "\n"
     "  --list               print the names the window would list, one per line\n"
-    "  --run NAME [ARG...]  run NAME (a name --list prints) as a pick does, with ARG... as its\n"
-    "                       arguments, this terminal's standard input and Ctrl+C; write Std~ to\n"
-    "                       standard output as it grows and the example's error stream to\n"
-    "                       standard error\n"
     "  --help               print this text\n"
     "  --version            print the version\n"
     "\n"
     "Arguments that do not begin with '-' are ignored.\n"
     "\n"
     "Exit status: 0 for the window, --list, --help and --version; 1 without a display;\n"
-    "2 for an unknown option or a NAME that is not listed. --run exits with the example's\n"
-    "own status (128+N when signal N ended it), 125 when the run wrote no capture file,\n"
-    "124 when it was stopped at the output limit, 123 when the filter failed.\n";
+    "2 for an unknown option.\n";
 
 namespace {
 

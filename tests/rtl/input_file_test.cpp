@@ -74,7 +74,9 @@ TEST(CommandProcess, ReadsTheGivenStandardInputElseNothing) {
     {
         const rtl::UniqueFd input = rtl::DescriptorHolding("typed\nlines\n");
         rtl::CommandProcess process;
-        ASSERT_TRUE(process.Start("cat > given", {}, input.Get()));
+        rtl::CommandOptions options;
+        options.standard_input = input.Get();
+        ASSERT_TRUE(process.Start("cat > given", options));
         EXPECT_EQ(process.Wait(), 0);
     }
     rtl::CommandProcess process;
