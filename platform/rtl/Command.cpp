@@ -105,8 +105,8 @@ std::vector<std::string> interpreter_candidates(const std::string& interpreter) 
 struct ChildEnds {
     int standard_input = -1;  // becomes its standard input (else /dev/null); the caller's to close
     int error_write = -1;     // becomes its standard error
-    int status_write = -1;  // kept open, under its own number
-    int watch_read = -1;    // kept open, under its own number
+    int status_write = -1;    // kept open, under its own number
+    int watch_read = -1;      // kept open, under its own number
 };
 
 // Everything the child needs, made before it starts: it shares our memory until its exec, and may
