@@ -98,27 +98,27 @@ bool run_example(const std::string& program, const RunInput& input) {
 
     // A run the output limit ended is stopped, as by Esc, whoever noticed the limit first.
     const bool stopped = result.stopped || result.output_limited;
+    // A capture file that this run did not create or empty is an older one: not this output.
+    const bool captured = !result.window_closed && rtl::WrittenBetween(before, rtl::StampFile(output_file));
     RunOutcome outcome;
     outcome.example = result.example;
     outcome.output_limited = result.output_limited;
-    if (result.window_closed) {
-        // The window is going away, and nothing is shown any more.
+    outcome.output_incomplete = captured && !stopped && result.status != filter_succeeded;
+    if (result.window_closed)
         outcome.end = RunEnd::window_closed;
-        set_last_run(outcome);
-        return false;
-    }
-    // A capture file that this run did not create or empty is an older one: not this output.
-    if (rtl::WrittenBetween(before, rtl::StampFile(output_file))) {
-        outcome.end = stopped ? RunEnd::stopped : RunEnd::shown;
-        outcome.output_incomplete = !stopped && result.status != filter_succeeded;
-        set_last_run(outcome);
+    else if (stopped)
+        outcome.end = RunEnd::stopped;
+    else
+        outcome.end = captured ? RunEnd::shown : RunEnd::no_capture;
+    set_last_run(outcome);
+    // Closed during the run: the window is going away, and nothing is shown any more.
+    if (result.window_closed) return false;
+    if (captured) {
         follower.Finish();  // what a load of the file gives
         set_excuse(rtl::Format("output of %s", {program}) + outcome_suffix(outcome, options.output_limit));
         Form1->Button_Src->Show();
         return true;
     }
-    outcome.end = stopped ? RunEnd::stopped : RunEnd::no_capture;
-    set_last_run(outcome);
     Form1->Memo1->SetText(std::string("Couldn't find ") + output_file);
     return false;
 }
