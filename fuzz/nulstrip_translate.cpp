@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string in(reinterpret_cast<const char*>(data), size);
     std::string expected;
     const nulstrip::Translated rule = byte_rule(in, expected);
-    // Exactly the room the header asks for, so that any write beyond it is caught.
-    for (const bool vector : {true, false}) {
+    // Every form the processor can run, each with exactly the room the header asks for, so that any
+    // write beyond it is caught.
+    for (const nulstrip::Variant& variant : nulstrip::translate_variants()) {
         std::vector<unsigned char> out(2 * size);
         const auto* bytes = reinterpret_cast<const unsigned char*>(in.data());
-        const nulstrip::Translated got =
-            vector ? nulstrip::translate(bytes, size, out.data()) : nulstrip::translate_scalar(bytes, size, out.data());
+        const nulstrip::Translated got = variant.run(bytes, size, out.data());
         FUZZ_CHECK(got.ended == rule.ended);
         FUZZ_CHECK(got.written == rule.written);
         FUZZ_CHECK(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(got.written)) == expected);

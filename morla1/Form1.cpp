@@ -98,6 +98,19 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
     FontDialog->SetMinFontSize(0);
     FontDialog->SetMaxFontSize(0);
 
+    Action_RunWithInput = new TAction(this);
+    Action_RunWithInput->SetCaption("Run with input...");
+    Action_RunWithInput->SetShortCut("Ctrl+I");
+    Action_RunWithInput->AddToContextMenu(*Memo1);
+    Action_RunWithInput->AddToContextMenu(*ComboBox1);
+
+    Action_Refresh = new TAction(this);
+    Action_Refresh->SetCaption("Refresh list");
+    Action_Refresh->SetShortCut("F5");
+    Action_Refresh->AddToContextMenu(*ComboBox1);
+
+    ExampleWatch = new TFolderWatch(this);
+
     Memo1->SetTabOrder(0);
     ComboBox1->SetTabOrder(1);
     Button_Src->SetTabOrder(2);
@@ -110,4 +123,8 @@ TForm1::TForm1(vcl::TComponent* owner) : vcl::TForm(owner) {
     Button_Src->OnClick = [this](rtl::TObject* sender) { Button_SrcClick(sender); };
     Font_button->OnClick = [this](rtl::TObject* sender) { Font_buttonClick(sender); };
     CheckBox_directory->OnClick = [this](rtl::TObject* sender) { CheckBox_directoryClick(sender); };
+    Action_RunWithInput->OnUpdate = [this](rtl::TObject* sender) { Action_RunWithInputUpdate(sender); };
+    Action_RunWithInput->OnExecute = [this](rtl::TObject* sender) { Action_RunWithInputExecute(sender); };
+    Action_Refresh->OnExecute = [this](rtl::TObject* sender) { Action_RefreshExecute(sender); };
+    ExampleWatch->OnChange = [this](rtl::TObject* sender) { ExampleWatchChange(sender); };
 }

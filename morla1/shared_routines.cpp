@@ -1,8 +1,9 @@
 // What the window's features share: the status label, the selected name, the source button's
-// state and the existence test.
+// state, the example's input file and the existence test.
 #include "morla1/Form1.h"
 
 #include "rtl/Directory.h"
+#include "rtl/FileName.h"
 #include "rtl/Text.h"
 
 const char* const source_caption = "Source?";
@@ -22,5 +23,7 @@ std::string selected_name() {
 }
 
 void set_excuse(const std::string& text) { Form1->Label_Excuse->SetCaption(text); }
+
+std::string input_file_name(const std::string& program) { return rtl::ChangeFileExt(program, ".in"); }
 
 bool file_present(const char* name) { return rtl::FileAccessExists(name); }

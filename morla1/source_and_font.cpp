@@ -25,6 +25,7 @@ void TForm1::Button_SrcClick(rtl::TObject*) {
         return;
     }
     Memo1->Lines().LoadFromFile(source);
+    Memo1->ErrorStrip().Clear();
     Memo1->SetSyntax(vcl::msCpp);
     set_excuse(rtl::Format("source %s", {source}));
     Button_Src->SetCaption(execute_caption);

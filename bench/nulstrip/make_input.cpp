@@ -1,19 +1,21 @@
-// Writes program-like output to standard output: 60-byte lines of text ending in LF or CR LF,
-// with a stray zero byte about every 100 bytes, BYTES of it rounded up to a whole line.
-// Usage: nulstrip_bench_input lf|crlf BYTES
+// Writes BYTES of one shape of input to standard output:
+//   lf, crlf   program-like output: 60-byte lines of text ending in LF or CR LF, with a stray
+//              zero byte about every 100 bytes, rounded up to a whole line;
+//   zeros      nothing but zero bytes;
+//   linefeeds  nothing but line feeds;
+//   crlfpairs  nothing but CR LF pairs (BYTES rounded up to an even number).
+// Usage: nulstrip_bench_input lf|crlf|zeros|linefeeds|crlfpairs BYTES
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "lf") != 0 && std::strcmp(argv[1], "crlf") != 0)) {
-        std::fprintf(stderr, "usage: nulstrip_bench_input lf|crlf BYTES\n");
-        return 2;
-    }
-    const bool crlf = std::strcmp(argv[1], "crlf") == 0;
-    const unsigned long long total = std::strtoull(argv[2], nullptr, 10);
+namespace {
+
+bool put(const char* p, std::size_t n) { return std::fwrite(p, 1, n, stdout) == n; }
+
+int program_like(bool crlf, unsigned long long total) {
     static const char alphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789 = , ; ( ) [ ] 0x   count   ";
     static_assert(sizeof alphabet - 1 == 64);
     std::uint64_t state = 0x9E3779B97F4A7C15u;
@@ -43,9 +45,43 @@ int main(int argc, char** argv) {
         buf[fill++] = c;
         ++written;
         if (fill == buf.size() || (written >= total && column == 0)) {
-            if (std::fwrite(buf.data(), 1, fill, stdout) != fill) return 1;
+            if (!put(buf.data(), fill)) return 1;
             fill = 0;
         }
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return 0;
+}
+
+// The pattern (one or two bytes) repeated until at least total bytes are out.
+int repeated(const char* pattern, std::size_t size, unsigned long long total) {
+    std::vector<char> buf(1 << 20);
+    for (std::size_t i = 0; i < buf.size(); ++i) buf[i] = pattern[i % size];
+    total += (size - total % size) % size;
+    while (total > 0) {
+        const std::size_t n = total < buf.size() ? static_cast<std::size_t>(total) : buf.size();
+        if (!put(buf.data(), n)) return 1;
+        total -= n;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* shape = argc == 3 ? argv[1] : "";
+    const unsigned long long total = argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 0;
+    int status;
+    if (std::strcmp(shape, "lf") == 0 || std::strcmp(shape, "crlf") == 0) {
+        status = program_like(std::strcmp(shape, "crlf") == 0, total);
+    } else if (std::strcmp(shape, "zeros") == 0) {
+        status = repeated("\0", 1, total);
+    } else if (std::strcmp(shape, "linefeeds") == 0) {
+        status = repeated("\n", 1, total);
+    } else if (std::strcmp(shape, "crlfpairs") == 0) {
+        status = repeated("\r\n", 2, total);
+    } else {
+        std::fprintf(stderr, "usage: nulstrip_bench_input lf|crlf|zeros|linefeeds|crlfpairs BYTES\n");
+        return 2;
+    }
+    return status == 0 && std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -49,7 +49,7 @@
 #include <string>
 #include <vector>
 
-#include "rtl/FileHandle.h"
+#include "rtl/FileReader.h"
 
 #include <fcntl.h>
 #include <spawn.h>

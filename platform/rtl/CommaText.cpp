@@ -40,6 +40,9 @@ std::optional<CommaItem> NextCommaItem(std::string_view text, std::size_t from) 
 }
 
 std::vector<std::string> CommaItems(std::string_view text) {
+    // The text ends at its first zero byte, as the character string it stands for does; past one,
+    // every look would find an empty item at the zero and never move on.
+    text = text.substr(0, text.find('\0'));
     std::vector<std::string> items;
     std::size_t at = 0;
     while (auto item = NextCommaItem(text, at)) {

@@ -1,7 +1,5 @@
 #include "vcl/Controls.h"
 
-#include "vcl/Application.h"
-
 #include <QApplication>
 #include <QPalette>
 
@@ -9,11 +7,6 @@
 #include <utility>
 
 namespace vcl {
-
-void FireEvent(const TNotifyEvent& handler, rtl::TObject* sender) noexcept {
-    if (!handler) return;
-    Guarded([&] { handler(sender); });
-}
 
 bool WidgetsAvailable() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 

@@ -1,16 +1,27 @@
 #include "vcl/Dialogs.h"
 
-#include "vcl/Application.h"
+#include "rtl/Program.h"
 #include "vcl/QtText.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 namespace vcl {
@@ -24,7 +35,19 @@ constexpr TMsgDlgBtn all_buttons[] = {mbYes,    mbNo,  mbOK,      mbCancel,   mb
 
 bool have_widgets() { return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr; }
 
+std::optional<std::string>& title_set() {
+    static std::optional<std::string> title;
+    return title;
+}
+
 }  // namespace
+
+std::string ApplicationTitle() {
+    if (title_set()) return *title_set();
+    return std::filesystem::path(rtl::ProgramFileName()).stem().string();
+}
+
+void SetApplicationTitle(const std::string& title) { title_set() = title; }
 
 std::string DialogCaption(TMsgDlgType type) {
     switch (type) {
@@ -34,7 +57,7 @@ std::string DialogCaption(TMsgDlgType type) {
     case mtConfirmation: return "Confirm";
     case mtCustom: break;
     }
-    return Application.Title();
+    return ApplicationTitle();
 }
 
 std::string ButtonCaption(TMsgDlgBtn button) {
@@ -85,12 +108,14 @@ TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButton
 void ShowMessage(const std::string& text) {
     MessageRequest request;
     request.kind = DialogKind::ShowMessage;
-    request.caption = Application.Title();
+    request.caption = ApplicationTitle();
     request.text = text;
     request.type = mtCustom;
     request.buttons = {mbOK};
     Presenter().ShowMessageDialog(request);
 }
+
+bool RunInputDialog(RunInputRequest& request) { return Presenter().AskRunInput(request); }
 
 DialogPresenter& Presenter() {
     if (installed) return *installed;
@@ -187,6 +212,48 @@ bool QtPresenter::ChooseFont(TFont& font, const FontRequest&) {
     return ok;
 }
 
+bool QtPresenter::AskRunInput(RunInputRequest& request) {
+    QDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(ToQString(request.caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* input_label =
+        new QLabel(QStringLiteral("Standard &input (given to the program when it starts; nothing can be "
+                                  "typed to it while it runs):"),
+                   &dialog);
+    input_label->setWordWrap(true);
+    auto* input = new QPlainTextEdit(ToQString(request.input), &dialog);
+    input->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    input->setTabChangesFocus(true);
+    input_label->setBuddy(input);
+    auto* arguments_label = new QLabel(QStringLiteral("&Arguments:"), &dialog);
+    auto* arguments = new QLineEdit(ToQString(request.arguments), &dialog);
+    arguments->setToolTip(
+        QStringLiteral("Words as a shell splits them with '...', \"...\" and backslashes; "
+                       "$, `, ;, | and * stay as they are."));
+    arguments_label->setBuddy(arguments);
+    auto* save = new QCheckBox(QStringLiteral("&save as %1").arg(ToQString(request.save_name)), &dialog);
+    save->setChecked(request.save);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    QPushButton* run = buttons->addButton(QStringLiteral("&Run"), QDialogButtonBox::AcceptRole);
+    run->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(input_label);
+    layout->addWidget(input, 1);
+    layout->addWidget(arguments_label);
+    layout->addWidget(arguments);
+    layout->addWidget(save);
+    layout->addWidget(buttons);
+    dialog.resize(520, 380);
+    input->setFocus();
+    if (dialog.exec() != QDialog::Accepted) return false;
+    request.input = FromQString(input->toPlainText());
+    request.arguments = FromQString(arguments->text());
+    request.save = save->isChecked();
+    return true;
+}
+
 // ---- Console ----
 
 TModalResult ConsolePresenter::ShowMessageDialog(const MessageRequest& request) {
@@ -200,6 +267,11 @@ TModalResult ConsolePresenter::ShowMessageDialog(const MessageRequest& request) 
 
 bool ConsolePresenter::ChooseFont(TFont&, const FontRequest&) { return false; }
 
+bool ConsolePresenter::AskRunInput(RunInputRequest& request) {
+    std::fprintf(stderr, "%s: needs a window\n", request.caption.c_str());
+    return false;
+}
+
 // ---- Scripted ----
 
 void ScriptedPresenter::AnswerFont(const TFont& font) {
@@ -209,6 +281,10 @@ void ScriptedPresenter::AnswerFont(const TFont& font) {
 }
 
 void ScriptedPresenter::CancelFont() { font_answers_.push_back(nullptr); }
+
+void ScriptedPresenter::AnswerRunInput(const RunInputRequest& entered) { run_input_answers_.emplace_back(entered); }
+
+void ScriptedPresenter::CancelRunInput() { run_input_answers_.emplace_back(std::nullopt); }
 
 const ScriptedPresenter::Shown& ScriptedPresenter::Last() const {
     if (shown_.empty()) throw std::logic_error("no dialog was shown");
@@ -252,6 +328,31 @@ bool ScriptedPresenter::ChooseFont(TFont& font, const FontRequest& request) {
     font.Assign(*answer);
     font.SetColor(color);
     font.SetCharset(charset);
+    return true;
+}
+
+bool ScriptedPresenter::AskRunInput(RunInputRequest& request) {
+    std::optional<RunInputRequest> answer;
+    if (!run_input_answers_.empty()) {
+        answer = run_input_answers_.front();
+        run_input_answers_.pop_front();
+    }
+    Shown shown{DialogKind::RunInput,
+                request.caption,
+                request.input,
+                mtCustom,
+                {mbOK, mbCancel},
+                0,
+                answer ? mrOk : mrCancel,
+                {},
+                0,
+                {},
+                request};
+    shown_.push_back(std::move(shown));
+    if (!answer) return false;
+    request.input = answer->input;
+    request.arguments = answer->arguments;
+    request.save = answer->save;
     return true;
 }
 

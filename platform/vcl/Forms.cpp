@@ -1,6 +1,5 @@
 #include "vcl/Forms.h"
 
-#include "vcl/Application.h"
 #include "vcl/QtText.h"
 
 #include <QCursor>
@@ -10,6 +9,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace vcl {
 
@@ -155,10 +155,18 @@ void TForm::Close() {
         closed();
 }
 
+namespace {
+FormClosedHandler form_closed_handler = nullptr;
+}  // namespace
+
+FormClosedHandler SetFormClosedHandler(FormClosedHandler handler) {
+    return std::exchange(form_closed_handler, handler);
+}
+
 void TForm::closed() {
     FireEvent(OnClose, this);
     StoreVisible(false);
-    if (Application.MainForm() == this) Application.Terminate();
+    if (form_closed_handler) form_closed_handler(*this);
 }
 
 void TForm::DoCreate() { FireEvent(OnCreate, this); }

@@ -1,6 +1,6 @@
 #include "vcl/ListBox.h"
 
-#include "rtl/Exception.h"
+#include "internal/ListIndex.h"
 #include "vcl/QtText.h"
 
 #include <QListWidget>
@@ -48,8 +48,7 @@ TListBox::TListBox(TComponent* owner)
 QListWidget* TListBox::ListWidget() const { return static_cast<QListWidget*>(Widget()); }
 
 void TListBox::check_index(std::int32_t index) const {
-    if (index < 0 || index >= items_.Count())
-        throw rtl::EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+    if (index < 0 || index >= items_.Count()) RaiseListIndexError(index);
 }
 
 void TListBox::SetMultiSelect(bool multi) {

@@ -1,13 +1,12 @@
 #include "vcl/Memo.h"
 
+#include "internal/ListIndex.h"
 #include "internal/MemoLoad.h"
 #include "internal/MemoWidgets.h"
 #include "rtl/Exception.h"
 #include "vcl/LineText.h"
 #include "vcl/QtText.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -23,10 +22,6 @@
 namespace vcl {
 
 namespace {
-
-[[noreturn]] void index_error(std::int32_t index) {
-    throw rtl::EStringListError("List index out of bounds (" + std::to_string(index) + ")");
-}
 
 // A read-only view refuses every change, code's too: lift it while code writes.
 class Writable {
@@ -96,12 +91,12 @@ std::int32_t TMemoLines::Count() const {
 }
 
 std::string TMemoLines::Strings(std::int32_t index) const {
-    if (index < 0 || index >= Count()) index_error(index);
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     return memo_.line_bytes(index, memo_.shown_line(index));
 }
 
 void TMemoLines::PutString(std::int32_t index, const std::string& text) {
-    if (index < 0 || index >= Count()) index_error(index);
+    if (index < 0 || index >= Count()) RaiseListIndexError(index);
     TMemo& memo = memo_;
     QsciScintilla* editor = memo.Editor();
     Writable writable(editor);
@@ -159,9 +154,9 @@ std::int32_t TMemoLines::Add(const std::string& text) {
 
 void TMemoLines::Clear() { memo_.show_text({}); }
 
-void TMemoLines::LoadFromFile(const std::string& name) {
+void TMemoLines::LoadFromFile(const std::string& name, rtl::FinalLink link) {
     std::string none;
-    const FileFacts facts = ReadFilePiece(name, 0, 0, none);
+    const FileFacts facts = ReadFilePiece(name, 0, 0, none, link);
     if (!facts.readable) throw rtl::EInOutError(facts.error);
     const std::atomic<bool> go_on{false};
     BuiltText built = BuildText(memo_.Editor(), name, facts, memo_.ShownLimit(), go_on);
@@ -212,7 +207,7 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner, new QWidget), lines_(*this)
     editor_->OnCopy = [this] {
         const long from = send(editor_, QsciScintilla::SCI_GETSELECTIONSTART);
         const long to = send(editor_, QsciScintilla::SCI_GETSELECTIONEND);
-        if (from < to) QApplication::clipboard()->setText(QString::fromUtf8(copy_text(from, to)));
+        return from < to ? copy_text(from, to) : std::string();
     };
     // A load under way uses the view: it ends before the view does.
     editor_->OnDestroy = [this] { drop_workers(); };
@@ -425,10 +420,10 @@ void TMemo::AppendText(std::string_view bytes) {
 
 // ---- loading in a worker ----
 
-void TMemo::LoadFileInBackground(const std::string& name, bool show_end) {
+void TMemo::LoadFileInBackground(const std::string& name, bool show_end, rtl::FinalLink link) {
     drop_load();
     std::string none;
-    const FileFacts facts = ReadFilePiece(name, 0, 0, none);
+    const FileFacts facts = ReadFilePiece(name, 0, 0, none, link);
     if (!facts.readable) throw rtl::EInOutError(facts.error);
     auto load = std::make_shared<Load>();
     load->show_end = show_end;

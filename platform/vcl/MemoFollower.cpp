@@ -6,65 +6,16 @@
 #include <Qsci/qsciscintilla.h>
 #include <QTimer>
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace vcl {
 
-// The one place where the memo reads files.
-FileFacts ReadFilePiece(const std::string& name, std::int64_t offset, std::size_t limit, std::string& out) {
-    FileFacts facts;
-    out.clear();
-    auto fail = [&](const char* what, int error) {
-        facts.error = std::string(what) + " \"" + name + "\": " + std::strerror(error);
-        return facts;
-    };
-    if (name.find('\0') != std::string::npos) return fail("Cannot open file", EINVAL);
-    // A FIFO under the name must not hold us up: opened without waiting, then refused.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return fail("Cannot open file", errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return fail("Cannot read file", errno);
-    if (S_ISDIR(status.st_mode)) return fail("Cannot read file", EISDIR);
-    if (!S_ISREG(status.st_mode)) return fail("Cannot read file", EINVAL);
-    facts.readable = true;
-    facts.device = status.st_dev;
-    facts.inode = status.st_ino;
-    facts.size = status.st_size;
-    facts.modified_ns = static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-    if (offset >= facts.size || limit == 0) return facts;
-    const auto wanted =
-        static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(limit), facts.size - offset));
-    out.resize(wanted);
-    std::size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n =
-            ::pread(fd, out.data() + got, wanted - got, static_cast<off_t>(offset) + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int error = errno;
-            out.clear();
-            facts.readable = false;
-            return fail("Cannot read file", error);
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    out.resize(got);
-    return facts;
-}
-
 namespace {
+
+// The capture file is made by a redirection, never a link: one under its name could lead
+// anywhere (to a device that never ends, say).
+constexpr rtl::FinalLink final_link = rtl::FinalLink::Refuse;
 
 // What the first line of the window says while it leaves out the output's beginning.
 const char* const window_notice =
@@ -82,7 +33,7 @@ std::size_t first_line_start(std::string_view bytes) {
 TMemoFollower::TMemoFollower(TMemo& memo, std::string file, std::function<bool()> may_show)
     : memo_(memo), file_(std::move(file)), may_show_(std::move(may_show)), timer_(std::make_unique<QTimer>()) {
     timer_->setInterval(RefreshMs);
-    QObject::connect(timer_.get(), &QTimer::timeout, [this] { Refresh(); });
+    QObject::connect(timer_.get(), &QTimer::timeout, [this] { Guarded([this] { Refresh(); }); });
 }
 
 TMemoFollower::~TMemoFollower() = default;
@@ -94,7 +45,8 @@ void TMemoFollower::Stop() { timer_->stop(); }
 void TMemoFollower::Refresh() {
     if (!showing_ && !(may_show_ && may_show_())) return;
     if (append_new()) return;
-    // Not the file shown so far: start again from its beginning, if it is there to show.
+    // Not the file shown so far (or not readable now): start again from its beginning, if it is
+    // there to show. What is shown stays until then; Finish reports a failure that persists.
     showing_ = false;
     if (may_show_ && may_show_()) append_new();
 }
@@ -117,7 +69,7 @@ void TMemoFollower::scroll_to_end() {
 
 bool TMemoFollower::append_new() {
     if (!showing_) shown_bytes_ = 0;
-    FileFacts facts = ReadFilePiece(file_, 0, 0, piece_);
+    FileFacts facts = ReadFilePiece(file_, 0, 0, piece_, final_link);
     if (!facts.readable) return false;
     if (!showing_) {
         memo_.start_window(2 * WindowBytes);
@@ -140,7 +92,7 @@ bool TMemoFollower::append_new() {
     if (gained > WindowBytes) {
         // More came than the window holds: only its last whole lines show.
         const std::int64_t from = facts.size - static_cast<std::int64_t>(WindowBytes);
-        facts = ReadFilePiece(file_, from, WindowBytes, piece_);
+        facts = ReadFilePiece(file_, from, WindowBytes, piece_, final_link);
         if (!facts.readable || facts.device != device_ || facts.inode != inode_) return false;
         const std::size_t start = first_line_start(piece_);
         memo_.restart_window(window_notice);
@@ -148,7 +100,7 @@ bool TMemoFollower::append_new() {
         shown_bytes_ = from + static_cast<std::int64_t>(piece_.size());
         whole_ = false;
     } else {
-        facts = ReadFilePiece(file_, shown_bytes_, gained, piece_);
+        facts = ReadFilePiece(file_, shown_bytes_, gained, piece_, final_link);
         if (!facts.readable || facts.device != device_ || facts.inode != inode_) return false;
         memo_.AppendText(piece_);
         shown_bytes_ += static_cast<std::int64_t>(piece_.size());
@@ -167,7 +119,7 @@ void TMemoFollower::Finish() {
     Stop();
     const bool at_end = showing_ && follows_end();
     if (showing_) {
-        FileFacts facts = ReadFilePiece(file_, shown_bytes_, WindowBytes, piece_);
+        FileFacts facts = ReadFilePiece(file_, shown_bytes_, WindowBytes, piece_, final_link);
         const bool same = facts.readable && facts.device == device_ && facts.inode == inode_;
         if (same && whole_ && !memo_.has_lost_rests() && facts.size >= shown_bytes_ &&
             facts.size - shown_bytes_ <= static_cast<std::int64_t>(WindowBytes)) {
@@ -179,14 +131,14 @@ void TMemoFollower::Finish() {
     }
     showing_ = false;
     // A small file is quicker loaded at once than shown later.
-    const FileFacts facts = ReadFilePiece(file_, 0, 0, piece_);
+    const FileFacts facts = ReadFilePiece(file_, 0, 0, piece_, final_link);
     if (!facts.readable) throw rtl::EInOutError(facts.error);
     if (facts.size <= static_cast<std::int64_t>(WindowBytes)) {
-        memo_.Lines().LoadFromFile(file_);
+        memo_.Lines().LoadFromFile(file_, final_link);
         if (at_end) memo_.ScrollToEnd();
         return;
     }
-    memo_.LoadFileInBackground(file_, at_end);
+    memo_.LoadFileInBackground(file_, at_end, final_link);
 }
 
 }  // namespace vcl

@@ -5,6 +5,8 @@
 // made once, in the size that the first few megabytes foretell.
 #include "internal/MemoLoad.h"
 
+#include "rtl/Exception.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
@@ -26,6 +28,32 @@ protected:
 };
 
 namespace vcl {
+
+// The one place where the memo reads files.
+FileFacts ReadFilePiece(const std::string& name, std::int64_t offset, std::size_t limit, std::string& out,
+                        rtl::FinalLink link) {
+    FileFacts facts;
+    facts.link = link;
+    out.clear();
+    try {
+        rtl::FileReader file(name, link);
+        const rtl::FileReader::Status now = file.Now();
+        facts.device = now.device;
+        facts.inode = now.inode;
+        facts.size = static_cast<std::int64_t>(now.size);
+        facts.modified_ns = now.modified_ns;
+        if (offset < facts.size && limit > 0) {
+            out.resize(static_cast<std::size_t>(
+                std::min<std::int64_t>(static_cast<std::int64_t>(limit), facts.size - offset)));
+            out.resize(file.ReadAt(static_cast<std::uint64_t>(offset), out.data(), out.size()));
+        }
+        facts.readable = true;
+    } catch (const rtl::EInOutError& e) {
+        out.clear();
+        facts.error = e.Message();
+    }
+    return facts;
+}
 
 namespace {
 
@@ -139,7 +167,7 @@ BuiltText BuildText(const QsciScintilla* view, const std::string& name, const Fi
             const FileFacts now = ReadFilePiece(
                 name, at,
                 static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(piece_bytes), to - at)),
-                piece);
+                piece, facts.link);
             if (!now.readable) {
                 built.error = now.error;
                 return false;
@@ -165,7 +193,7 @@ BuiltText BuildText(const QsciScintilla* view, const std::string& name, const Fi
         const std::int64_t half = shown_limit / 2;
         std::int64_t head_end = half;
         const auto look = static_cast<std::int64_t>(line_end_search);
-        ReadFilePiece(name, std::max<std::int64_t>(0, half - look), line_end_search + 1, piece);
+        ReadFilePiece(name, std::max<std::int64_t>(0, half - look), line_end_search + 1, piece, facts.link);
         {
             const std::int64_t base = std::max<std::int64_t>(0, half - look);
             const std::string_view before = std::string_view(piece).substr(
@@ -178,7 +206,7 @@ BuiltText BuildText(const QsciScintilla* view, const std::string& name, const Fi
             }
         }
         std::int64_t tail_start = size - (shown_limit - half);
-        ReadFilePiece(name, tail_start, line_end_search, piece);
+        ReadFilePiece(name, tail_start, line_end_search, piece, facts.link);
         {
             const std::size_t end = piece.find_first_of("\r\n");
             if (end != std::string::npos)
@@ -206,7 +234,7 @@ BuiltText BuildText(const QsciScintilla* view, const std::string& name, const Fi
     if (!fill.Finish(open.text, built)) built.error = "Not enough memory for the text of \"" + name + "\"";
     built.open_line = std::move(open.text);
     if (complete) {
-        const FileFacts after = ReadFilePiece(name, 0, 0, piece);
+        const FileFacts after = ReadFilePiece(name, 0, 0, piece, facts.link);
         if (!after.Unchanged(facts)) built.changed = true;
     }
     return built;

@@ -1,9 +1,12 @@
 #include "internal/MemoWidgets.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QToolButton>
 
 namespace vcl {
@@ -15,10 +18,15 @@ MemoEditor::~MemoEditor() {
 }
 
 void MemoEditor::copy() {
-    if (OnCopy)
-        OnCopy();
-    else
+    if (!OnCopy) {
         QsciScintilla::copy();
+        return;
+    }
+    const std::string text = OnCopy();
+    // Through the same conversion as a drag, so that copied lines end as this host's do.
+    if (!text.empty())
+        QApplication::clipboard()->setMimeData(
+            toMimeData(QByteArray(text.data(), static_cast<qsizetype>(text.size())), false));
 }
 
 bool MemoEditor::focusNextPrevChild(bool next) { return QWidget::focusNextPrevChild(next); }
@@ -31,6 +39,14 @@ void MemoEditor::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QsciScintilla::keyPressEvent(event);
+}
+
+QMimeData* MemoEditor::toMimeData(const QByteArray& text, bool rectangular) const {
+    // CR LF, and a lone CR, each end a line in the view.
+    QByteArray lines = text;
+    lines.replace("\r\n", "\n");
+    lines.replace('\r', '\n');
+    return QsciScintilla::toMimeData(lines, rectangular);
 }
 
 MemoFindBar::MemoFindBar(QWidget* parent) : QWidget(parent), field_(new QLineEdit(this)), status_(new QLabel(this)) {

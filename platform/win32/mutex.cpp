@@ -2,10 +2,12 @@
 //
 // Each name has a lock file in a directory private to the user: tamarel-mutex in the user's
 // runtime directory /run/user/UID when that exists, else .tamarel-mutex in the home directory the
-// password database names. The place comes from the user id and the file system alone, so every
-// process of the user finds the same one whatever its environment; it is used only when lstat
-// shows it owned by the user with mode 0700, so no other user can plant it or share it. Without
-// such a place every named mutex fails to open.
+// password database names, else (no home, as for nobody or a user id the database does not know,
+// or one that cannot be written) /tmp/tamarel-mutex-UID. The place comes from the user id and the
+// file system alone, so every process of the user finds the same one whatever its environment; it
+// is used only when lstat shows it owned by the user with mode 0700, so no other user can plant it
+// or share it. Without such a place (another user made /tmp's first) every named mutex fails to
+// open.
 //
 // The owning process holds an exclusive flock on the lock file; the kernel drops that lock when
 // the process dies, so the mutex never stays taken by a dead process. The file's first byte
@@ -145,7 +147,9 @@ int open_user_place(std::string& path) {
         return make_private_directory(runtime, "tamarel-mutex", path);
     }
     const std::string home = home_directory();
-    return home.empty() ? -1 : make_private_directory(home, ".tamarel-mutex", path);
+    const int fd = home.empty() ? -1 : make_private_directory(home, ".tamarel-mutex", path);
+    // /tmp is sticky: no other user can move or remove the folder once it is there and checked.
+    return fd >= 0 ? fd : make_private_directory("/tmp", "tamarel-mutex-" + std::to_string(::getuid()), path);
 }
 
 // The lock directory's descriptor, or -1 when there is none to be had.
@@ -244,8 +248,9 @@ FileLock lock_file(int fd, bool forever, Clock::time_point deadline) {
 }
 
 void write_record(int fd, const std::string& record) {
-    if (::pwrite(fd, record.data(), record.size(), 0) == static_cast<ssize_t>(record.size()))
-        static_cast<void>(::ftruncate(fd, static_cast<off_t>(record.size())));
+    if (::pwrite(fd, record.data(), record.size(), 0) != static_cast<ssize_t>(record.size())) return;
+    // Should the cut fail, a longer record's tail stays behind the new one; its first byte decides.
+    [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(record.size()));
 }
 
 // Called with the file lock held: true when the last owner left without releasing.

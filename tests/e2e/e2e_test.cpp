@@ -198,12 +198,13 @@ TEST(EndToEnd, PickingAnExampleWithTheKeyboardShowsItsFilteredOutput) {
             return !shown.empty();
         },
         20s);
-    // Line ends are compared as lines: the copy may carry the file's own CR LF or plain LF.
+    // The copy ends its lines as this host does, though the file holds CR LF.
     auto as_lf = [](std::string text) {
         for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
         return text;
     };
-    EXPECT_EQ(without_final_line_breaks(as_lf(shown)), without_final_line_breaks(as_lf(captured)));
+    EXPECT_EQ(shown.find('\r'), std::string::npos) << "copied text ends its lines with LF";
+    EXPECT_EQ(without_final_line_breaks(shown), without_final_line_breaks(as_lf(captured)));
 
     // The source button (left, under the title) shows the example's source in the memo.
     xdotool("mousemove --window " + window + " 45 32 click 1");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -278,6 +279,40 @@ TEST(NulstripStreaming, LargeInputThroughPipesComesOutPieceByPiece) {
     nulstrip.end_input();
     EXPECT_EQ(nulstrip.read_rest(), "") << "output after the end of the input";
     EXPECT_EQ(nulstrip.wait(), streamed ? 0 : -SIGKILL);
+}
+
+TEST(NulstripStreaming, LargeFilesOfEveryShapeWhateverTheOutputIs) {
+    // Several blocks of a regular file, with runs of every shape at odd offsets, into a named
+    // file, onto the end of a file that already holds a few bytes, and into a pipe.
+    std::mt19937 rng(11);
+    std::string in = program_output(rng, 300001);
+    in += std::string(200003, '\0');
+    in += std::string(200005, '\n');
+    for (int i = 0; i < 50001; ++i) in += "\r\n";
+    in += program_output(rng, 300007);
+    const std::string want = translated(in);
+    const std::string cut = in.substr(0, 700001) + '\x1a' + in.substr(700001);
+    const std::string want_cut = translated(in.substr(0, 700001));
+
+    TempDir dir;
+    write_file(dir.path() / "in", in);
+    write_file(dir.path() / "cut", cut);
+    const auto sh = [&](const std::string& command) {
+        ChildProcess shell(
+            {"/bin/sh", "-c", command},
+            {.env = {std::string("NULSTRIP=") + kProgram}, .cwd = dir.path(), .input = Stream::file("/dev/null")});
+        return shell.wait(std::chrono::seconds(30));
+    };
+    EXPECT_EQ(sh("\"$NULSTRIP\" in out"), 0);
+    EXPECT_TRUE(read_file(dir.path() / "out") == want) << "named output";
+    EXPECT_EQ(sh("printf abc >appended && \"$NULSTRIP\" <in >>appended"), 0);
+    EXPECT_TRUE(read_file(dir.path() / "appended") == "abc" + want) << "appended output";
+    EXPECT_EQ(sh("\"$NULSTRIP\" cut cut_out"), 0);
+    EXPECT_TRUE(read_file(dir.path() / "cut_out") == want_cut) << "output up to the Ctrl-Z";
+
+    ChildProcess piped({kProgram, (dir.path() / "in").string()});
+    EXPECT_TRUE(piped.read_rest() == want) << "output into a pipe";
+    EXPECT_EQ(piped.wait(), 0);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // nulstrip refuses to copy a regular file onto itself, however the two ends name it, before it
-// empties or writes anything; ends that are no regular file are copied as before.
+// empties or writes anything; ends that are no regular file are copied as before; a closed
+// standard stream is reported, and a named file never takes its place.
 #include "test_support/child_process.h"
 #include "test_support/files.h"
 #include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -96,6 +99,36 @@ TEST_F(NulstripSameFile, EndsThatAreNoRegularFileAreCopiedAsBefore) {
         const Outcome o = run_shell(root_, work_, command);
         EXPECT_EQ(o.exit_code, 0);
         EXPECT_EQ(o.err, "");
+    }
+}
+
+TEST_F(NulstripSameFile, ClosedStandardStreamIsReportedAndNeverStandsForANamedFile) {
+    struct Case {
+        std::string command;
+        int exit_code;
+        std::string err;
+        std::string g;  // G afterwards
+    };
+    const std::string bad = std::strerror(EBADF);
+    const std::string content = std::string("line\0one\nline two\r\n", 20);
+    const std::string copied = "lineone\r\nline two\r\n";
+    const std::vector<Case> cases{
+        {"\"$NULSTRIP\" F >&-", 4, "nulstrip: error writing standard output: " + bad + "\n", "keep"},
+        {"\"$NULSTRIP\" <F >&-", 4, "nulstrip: error writing standard output: " + bad + "\n", "keep"},
+        {"\"$NULSTRIP\" <&-", 4, "nulstrip: error reading standard input: " + bad + "\n", "keep"},
+        // With standard error closed the read error's message goes nowhere, never into G.
+        {"\"$NULSTRIP\" /proc/self/mem G <&- 2>&-", 4, "", ""},
+        {"\"$NULSTRIP\" F G <&- >&- 2>&-", 0, "", copied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        write_file(work_ / "F", content);
+        write_file(work_ / "G", "keep");
+        const Outcome o = run_shell(root_, work_, c.command);
+        EXPECT_EQ(o.exit_code, c.exit_code);
+        EXPECT_EQ(o.err, c.err);
+        EXPECT_EQ(read_file(work_ / "F"), content);
+        EXPECT_EQ(read_file(work_ / "G"), c.g);
     }
 }
 

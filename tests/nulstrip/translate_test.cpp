@@ -11,7 +11,7 @@
 namespace {
 
 using nulstrip::Translated;
-using TranslateFn = Translated (*)(const unsigned char*, std::size_t, unsigned char*);
+using nulstrip::TranslateFn;
 
 // The rule written out plainly, one byte at a time, independent of the code under test.
 struct Expected {
@@ -42,39 +42,56 @@ Expected run(TranslateFn fn, std::string_view in) {
     return {std::string(dst.begin(), dst.begin() + static_cast<std::ptrdiff_t>(t.written)), t.ended};
 }
 
-struct Implementation {
-    const char* name;
-    TranslateFn fn;
-};
-const Implementation kImplementations[] = {{"translate", nulstrip::translate},
-                                           {"translate_scalar", nulstrip::translate_scalar}};
+// translate itself, and every form of it that this processor can run.
+std::vector<nulstrip::Variant> implementations() {
+    std::vector<nulstrip::Variant> all{{"translate", nulstrip::translate}};
+    for (const nulstrip::Variant& v : nulstrip::translate_variants()) all.push_back(v);
+    return all;
+}
 
 void expect_matches_reference(std::string_view in, const std::string& what) {
+    static const std::vector<nulstrip::Variant> all = implementations();
     const Expected want = reference(in);
-    for (const Implementation& impl : kImplementations) {
-        const Expected got = run(impl.fn, in);
+    for (const nulstrip::Variant& impl : all) {
+        const Expected got = run(impl.run, in);
         ASSERT_EQ(got.bytes, want.bytes) << impl.name << " on " << what;
         ASSERT_EQ(got.ended, want.ended) << impl.name << " on " << what;
     }
 }
 
 TEST(NulstripTranslate, EveryByteValueAtEveryPositionOfABlock) {
-    // 80 bytes: positions reach the vector loop, its last full chunk and the scalar tail.
+    // 200 bytes: positions reach every vector loop's first and last full chunks and the tail.
     for (int value = 0; value < 256; ++value) {
-        for (std::size_t pos = 0; pos < 80; ++pos) {
-            std::string in(80, 'x');
+        for (std::size_t pos = 0; pos < 200; ++pos) {
+            std::string in(200, 'x');
             in[pos] = static_cast<char>(value);
             expect_matches_reference(in, "byte " + std::to_string(value) + " at " + std::to_string(pos));
         }
     }
 }
 
+TEST(NulstripTranslate, LineEndsStraddlingEveryPosition) {
+    // A carriage return kept before its line feed must not be kept when the two fall into
+    // different chunks, nor the line feed widened twice.
+    using namespace std::string_view_literals;
+    for (std::string_view end : {"\r\n"sv, "\r\r\n"sv, "\0\n"sv, "\n\r"sv, "\r\0\n"sv, "\n\n"sv}) {
+        for (std::size_t pos = 0; pos + end.size() <= 200; ++pos) {
+            std::string in(200, 'x');
+            in.replace(pos, end.size(), end);
+            expect_matches_reference(in, "line end " + std::to_string(end.size()) + " bytes at " + std::to_string(pos));
+        }
+    }
+}
+
 TEST(NulstripTranslate, BlocksMadeOnlyOfSpecialBytes) {
-    for (std::size_t n : {0u, 1u, 15u, 16u, 31u, 32u, 33u, 64u, 1000u}) {
-        for (char c : {'\n', '\0', '\r'}) expect_matches_reference(std::string(n, c), "run of " + std::to_string(n));
-        std::string mixed;
-        for (std::size_t i = 0; i < n; ++i) mixed += "\n\0\r\n"[i % 4];
-        expect_matches_reference(mixed, "mixed run of " + std::to_string(n));
+    using namespace std::string_view_literals;
+    for (std::size_t n : {0u, 1u, 15u, 16u, 31u, 32u, 33u, 63u, 64u, 65u, 127u, 128u, 129u, 1000u}) {
+        for (std::string_view unit : {"\n"sv, "\0"sv, "\r"sv, "\r\n"sv, "\n\0\r\n"sv}) {
+            std::string in;
+            for (std::size_t i = 0; i < n; ++i) in += unit[i % unit.size()];
+            expect_matches_reference(in,
+                                     "run of " + std::to_string(n) + " from a unit of " + std::to_string(unit.size()));
+        }
     }
 }
 

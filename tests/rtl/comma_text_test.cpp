@@ -1,8 +1,11 @@
 // The comma-text grammar on its own: where an item ends, which the library's splitter relies on.
 #include "rtl/CommaText.h"
 
+#include "test_support/watchdog.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,11 +44,30 @@ TEST(NextCommaItem, EndsBehindTheItemAndItsClosingQuote) {
     }
 }
 
-TEST(CommaItems, OneCommaWithItsBlanksOrBlanksAloneSeparate) {
-    EXPECT_EQ(rtl::CommaItems("a, ,b"), (std::vector<std::string>{"a", "", "b"}));
-    EXPECT_EQ(rtl::CommaItems("a b,c ,"), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_EQ(rtl::CommaItems("\"x,y\"z"), (std::vector<std::string>{"x,y", "z"}));
-    EXPECT_EQ(rtl::CommaItems(" , "), (std::vector<std::string>{""}));
+TEST(CommaItems, OneCommaWithItsBlanksOrBlanksAloneSeparateAndAZeroByteEndsTheText) {
+    using Items = std::vector<std::string>;
+    struct Case {
+        std::string text;
+        Items items;
+    };
+    const std::vector<Case> cases = {
+        {"a, ,b", {"a", "", "b"}},
+        {"a b,c ,", {"a", "b", "c"}},
+        {"\"x,y\"z", {"x,y", "z"}},
+        {" , ", {""}},
+        // Before, every one of these found an empty item at the zero byte, forever.
+        {std::string("a\0b", 3), {"a"}},
+        {std::string("\0\0", 2), {}},
+        {std::string("a,\0,b", 5), {"a"}},
+        {std::string("\"a\0b\",c", 7), {"a"}},
+        {std::string("a \0", 3), {"a"}},
+    };
+    // A regression here loops while its memory climbs: bounded, it fails instead.
+    const test_support::Watchdog watchdog("CommaItems", std::chrono::seconds(10), std::size_t{64} << 20);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        EXPECT_EQ(rtl::CommaItems(c.text), c.items);
+    }
 }
 
 }  // namespace

@@ -257,4 +257,88 @@ TEST(CommandProcess, StopsTheWholeGroupAndCollectsTheInterpreter) {
     EXPECT_TRUE(no_child_left());
 }
 
+// Waits (a minute at most) for the command to end, reading its error stream meanwhile.
+std::string finish(rtl::CommandProcess& process) {
+    std::string errors;
+    for (int i = 0; i < 6000 && !process.Finished(); ++i) {
+        errors += process.ReadErrors();
+        ::usleep(10000);
+    }
+    if (!process.Finished()) {
+        process.SignalGroup(SIGKILL);
+        ADD_FAILURE() << "the command did not end";
+    }
+    process.Wait();
+    for (std::string piece; !(piece = process.ReadErrors()).empty();) errors += piece;
+    return errors;
+}
+
+TEST(CommandProcess, PipesTheErrorStreamWhenAskedAndOnlyThen) {
+    TempDir temp;
+    CurrentDirScope enter(temp.path());
+    EnvScope comspec("COMSPEC", std::nullopt);
+    rtl::CommandProcess process;
+    rtl::CommandOptions options;
+    options.pipe_errors = true;
+    ASSERT_TRUE(process.Start("echo out; echo oops >&2; no-such-command-here", options));
+    ASSERT_GE(process.ErrorDescriptor(), 0);
+    const std::string errors = finish(process);
+    EXPECT_EQ(errors.rfind("oops\n", 0), 0u) << errors;
+    EXPECT_NE(errors.find("no-such-command-here"), std::string::npos) << errors;
+    EXPECT_TRUE(process.ErrorsEnded());
+    EXPECT_EQ(process.ExampleEnd(), rtl::ExampleStatus{}) << "no helper pipes, no report";
+
+    ASSERT_TRUE(process.Start("readlink /proc/self/fd/2 > where"));
+    EXPECT_EQ(process.ErrorDescriptor(), -1);
+    EXPECT_EQ(process.Wait(), 0);
+    EXPECT_EQ(read_file(temp / "where"), std::filesystem::read_symlink("/proc/self/fd/2").string() + "\n") << "ours";
+    EXPECT_TRUE(no_child_left());
+}
+
+// The helper's descriptors are named in the command's environment and open there; variables of
+// that name that we inherited never reach it.
+TEST(CommandProcess, HandsTheRunHelperItsPipes) {
+    TempDir temp;
+    CurrentDirScope enter(temp.path());
+    EnvScope comspec("COMSPEC", std::nullopt);
+    EnvScope status_fd(rtl::RunStatusFdVariable, "1");
+    EnvScope watch_fd(rtl::RunWatchFdVariable, "0");
+    const std::string probe = "printf '%s %s' \"${" + std::string(rtl::RunStatusFdVariable) + "-none}\" \"${" +
+                              rtl::RunWatchFdVariable + "-none}\" > names; ";
+    rtl::CommandProcess process;
+    ASSERT_TRUE(process.Start(probe));
+    EXPECT_EQ(process.Wait(), 0);
+    EXPECT_EQ(read_file(temp / "names"), "none none");
+
+    rtl::CommandOptions options;
+    options.helper_pipes = true;
+    const std::string report = "printf 'wait %d\\n' 768 >&$" + std::string(rtl::RunStatusFdVariable) + "; ";
+    // The watchdog's read end: it ends (reads nothing) only once we are gone, so it is not ready now.
+    const std::string watch = "timeout 0.2 cat <&$" + std::string(rtl::RunWatchFdVariable) + "; echo $? > watched";
+    ASSERT_TRUE(process.Start(probe + report + watch, options));
+    EXPECT_EQ(process.Wait(), 0);
+    const std::string names = read_file(temp / "names");
+    EXPECT_NE(names, "none none");
+    EXPECT_NE(names, "1 0");
+    EXPECT_EQ(read_file(temp / "watched"), "124\n") << "cat read the end of the watchdog";
+    EXPECT_EQ(process.ExampleEnd(), (rtl::ExampleStatus{rtl::ExampleStatus::Kind::exited, 3, 0, false}));
+    EXPECT_TRUE(no_child_left());
+}
+
+TEST(CommandProcess, LimitsTheSizeOfEveryFileTheCommandWrites) {
+    TempDir temp;
+    CurrentDirScope enter(temp.path());
+    EnvScope comspec("COMSPEC", std::nullopt);
+    rtl::CommandProcess process;
+    rtl::CommandOptions options;
+    options.file_size_limit = 10000;
+    ASSERT_TRUE(process.Start("head -c 100000 /dev/zero > big", options));
+    EXPECT_EQ(process.Wait(), 128 + SIGXFSZ);
+    EXPECT_EQ(std::filesystem::file_size(temp / "big"), 10000u);
+    // Our own limit is as it was.
+    ASSERT_TRUE(process.Start("head -c 100000 /dev/zero > big"));
+    EXPECT_EQ(process.Wait(), 0);
+    EXPECT_EQ(std::filesystem::file_size(temp / "big"), 100000u);
+}
+
 }  // namespace

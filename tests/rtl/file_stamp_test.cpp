@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <functional>
@@ -46,6 +47,28 @@ TEST(WrittenBetween, TellsACreatedEmptiedOrRewrittenFileFromAnUntouchedOne) {
          true},
         {"removed", true, [](const std::string& f) { std::filesystem::remove(f); }, false},
         {"never there", false, [](const std::string&) {}, false},
+        // A link is not what a redirection writes, whatever it leads to.
+        {"replaced by a link to a new file", true,
+         [](const std::string& f) {
+             write_file(f + ".elsewhere", "other output\n");
+             std::filesystem::remove(f);
+             std::filesystem::create_symlink(f + ".elsewhere", f);
+         },
+         false},
+        {"a link made where none was", false,
+         [](const std::string& f) { std::filesystem::create_symlink("/dev/zero", f); }, false},
+        {"written through a link made before", false,
+         [](const std::string& f) {
+             std::filesystem::create_symlink(f + ".target", f);
+             write_file(f + ".target", "output\n");
+         },
+         false},
+        {"replaced by a FIFO", true,
+         [](const std::string& f) {
+             std::filesystem::remove(f);
+             ::mkfifo(f.c_str(), 0600);
+         },
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -64,9 +87,20 @@ TEST(StampFile, DescribesTheFileItFinds) {
     write_file(temp / "f", "12345");
     const rtl::FileStamp stamp = rtl::StampFile(temp / "f");
     EXPECT_TRUE(stamp.exists);
+    EXPECT_TRUE(stamp.regular);
     EXPECT_EQ(stamp.size, 5);
     EXPECT_EQ(stamp, rtl::StampFile(temp / "f")) << "an unchanged file stamps alike, whenever";
     EXPECT_FALSE(rtl::StampFile(temp / "missing").exists);
+
+    // A link is stamped as itself, never as the file it leads to.
+    std::filesystem::create_symlink(temp / "f", temp / "link");
+    const rtl::FileStamp link = rtl::StampFile(temp / "link");
+    EXPECT_TRUE(link.exists);
+    EXPECT_FALSE(link.regular);
+    EXPECT_NE(link.inode, stamp.inode);
+    std::filesystem::create_symlink(temp / "missing", temp / "dangling");
+    EXPECT_TRUE(rtl::StampFile(temp / "dangling").exists);
+    EXPECT_FALSE(rtl::StampFile(temp.str()).regular);
 }
 
 }  // namespace

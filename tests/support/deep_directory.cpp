@@ -32,7 +32,7 @@ DeepDirectory::~DeepDirectory() {
         if (::chdir("..") != 0) return;
         ::rmdir(step.c_str());
     }
-    static_cast<void>(::chdir(parent_.c_str()));
+    [[maybe_unused]] const int back = ::chdir(parent_.c_str());
 }
 
 }  // namespace test_support

@@ -1,6 +1,7 @@
 #include "browser_fixture.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -15,6 +16,14 @@ void write_example(const fs::path& file, const std::string& script) {
 
 void add_nulstrip(const fs::path& dir) { fs::create_symlink(fs::path(TAMAREL_BIN_DIR) / "nulstrip", dir / "nulstrip"); }
 
+void add_run_helper(const fs::path& dir) {
+    fs::create_symlink(fs::path(TAMAREL_BIN_DIR) / "tamarel-run", dir / "tamarel-run");
+}
+
+void add_compiled_example(const fs::path& dir, const std::string& built, const std::string& name) {
+    fs::copy_file(fs::path(RUN_EXAMPLES_DIR) / (built + ".exe"), dir / name);
+}
+
 vcl::TModalResult RecordingPresenter::ShowMessageDialog(const vcl::MessageRequest& request) {
     memo_at_dialog.push_back(Form1 ? Form1->Memo1->Text() : std::string());
     return ScriptedPresenter::ShowMessageDialog(request);
@@ -24,6 +33,7 @@ void BrowserTest::SetUp() {
     scope_.emplace(presenter);
     comspec_.unset();
     add_nulstrip(examples.path());
+    add_run_helper(examples.path());
 
     fs::current_path(start.path());
     Form1 = new TForm1(nullptr);
@@ -63,6 +73,37 @@ int BrowserTest::position_of(const std::string& name) const {
         if (names[i] == name) return static_cast<int>(i);
     ADD_FAILURE() << name << " is not listed";
     return -1;
+}
+
+void BrowserTest::type_in_selector(const std::string& keys) {
+    QComboBox* combo = Form1->ComboBox1->Combo();
+    combo->setFocus();
+    for (const char key : keys) {
+        QTest::keyClicks(combo, QString(QChar(key)));
+        QApplication::processEvents();
+    }
+}
+
+void BrowserTest::press_in_selector(int key) {
+    QComboBox* combo = Form1->ComboBox1->Combo();
+    combo->setFocus();
+    QTest::keyClick(combo, static_cast<Qt::Key>(key));
+    QApplication::processEvents();
+}
+
+void BrowserTest::activate_window() {
+    QWidget* window = Form1->Widget();
+    // The offscreen platform leaves a closed drop-down list the active window while the window
+    // system's focus is back on the form: another window in between puts both right.
+    QWidget other;
+    if (QApplication::activeWindow() != window) {
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    }
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(QApplication::activeWindow(), window);
 }
 
 void BrowserTest::click_source_button() {

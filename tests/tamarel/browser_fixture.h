@@ -27,6 +27,10 @@ using test_support::write_file;
 void write_example(const fs::path& file, const std::string& script);
 // The real filter, where the interpreter finds it first.
 void add_nulstrip(const fs::path& dir);
+// The run helper, in the folder the browser takes for its program folder.
+void add_run_helper(const fs::path& dir);
+// A compiled example of the test build (tests/run_examples), copied in as `name`.
+void add_compiled_example(const fs::path& dir, const std::string& built, const std::string& name);
 
 // Records what the memo held each time a message box came up.
 class RecordingPresenter : public vcl::ScriptedPresenter {
@@ -46,7 +50,14 @@ protected:
     // Picks the entry at `position` as a user does: open the list, arrow keys, Enter.
     void pick(int position);
     int position_of(const std::string& name) const;
+    // Types `keys` into the selector's field as a user does, one key press at a time, the focus
+    // on the selector; then presses `key` there.
+    void type_in_selector(const std::string& keys);
+    void press_in_selector(int key);
     void click_source_button();
+    // Makes the window the active one, as the window system does for a user's window: its
+    // shortcut keys work only then.
+    void activate_window();
     void click_check_box();
 
     std::vector<std::string> items() const;

@@ -92,7 +92,7 @@ TEST_F(RunningTest, ARunShowsTheFilteredOutputAndTheSourceButton) {
 TEST_F(RunningTest, AnExampleThatWritesNothingLeavesAnEmptyMemo) {
     run("quiet.exe", "exit 3");
     EXPECT_EQ(Form1->Memo1->Lines().Count(), 0);
-    EXPECT_EQ(excuse(), "output of quiet.exe");
+    EXPECT_EQ(excuse(), "output of quiet.exe (exit code 3)");
     EXPECT_TRUE(Form1->Button_Src->Visible());
 }
 
@@ -130,9 +130,10 @@ TEST_F(RunningTest, TheInterpreterGetsEachListedNameAsAFileOfTheCurrentFolder) {
     set_comspec(interpreter.string());
     pick(position_of("plain-name_1.0+x.exe"));
     pick(position_of("odd name.exe"));
-    EXPECT_EQ(read_file(start.path() / "log"),
-              "-c|./plain-name_1.0+x.exe | nulstrip > Std~\n"
-              "-c|'./odd name.exe' | nulstrip > Std~\n");
+    // The run helper's word goes in front; the rest keeps its shape.
+    const std::string helper = "'" + examples.str() + "/tamarel-run' ";
+    EXPECT_EQ(read_file(start.path() / "log"), "-c|" + helper + "./plain-name_1.0+x.exe | nulstrip > Std~\n" + "-c|" +
+                                                   helper + "'./odd name.exe' | nulstrip > Std~\n");
     EXPECT_EQ(memo_lines(), Lines({"odd"}));
 }
 
@@ -148,7 +149,9 @@ TEST_F(RunningTest, AListedFileThatCannotBeExecutedRunsNoNamesakeAlongPath) {
     pick(position_of("tool.exe"));
     ::setenv("PATH", saved.c_str(), 1);
     EXPECT_EQ(Form1->Memo1->Lines().Count(), 0) << "this run's empty output, never the namesake's";
-    EXPECT_EQ(excuse(), "output of tool.exe");
+    EXPECT_EQ(excuse(), "output of tool.exe (not started)");
+    EXPECT_NE(Form1->Memo1->ErrorStrip().Text().find("./tool.exe: Permission denied"), std::string::npos)
+        << Form1->Memo1->ErrorStrip().Text();
     EXPECT_TRUE(presenter.Dialogs().empty());
 }
 
@@ -233,67 +236,30 @@ TEST_F(RunningTest, ACaptureFileThisRunDidNotWriteIsNeverShown) {
     }
 }
 
-TEST_F(RunningTest, TypedTextRunsOnlyWhatItNamesAfterCompletion) {
-    write_example(examples.path() / "Epsilon.exe", "echo ran >> epsilon_log; echo epsilon");
-    write_example(examples.path() / "zeta.exe", "echo zeta");
-    use_examples();
-    ASSERT_EQ(items(), Lines({"!0.exe", "!1.exe", "Epsilon.exe", "zeta.exe"}));
-    write_file(capture(), "an earlier run\r\n");
-    QLineEdit* field = Form1->ComboBox1->Combo()->lineEdit();
-    const auto type = [&](const std::string& keys) {
-        field->setFocus();
-        field->selectAll();
-        for (const char key : keys) {
-            QTest::keyClicks(field, QString(QChar(key)));
-            QApplication::processEvents();
-        }
+TEST_F(RunningTest, AnythingButARegularFileInPlaceOfTheCaptureIsNoCapture) {
+    // The run writes Std~, then the example puts something else in its place.
+    struct Case {
+        const char* what;
+        const char* swap;
     };
-
-    // Names no entry: nothing runs, no box, nothing changes.
-    type("q");
-    EXPECT_EQ(memo_lines()[0], "Output Here");
-    EXPECT_EQ(excuse(), "");
-    EXPECT_TRUE(presenter.Dialogs().empty());
-    EXPECT_EQ(read_file(capture()), "an earlier run\r\n");
-    EXPECT_EQ(Form1->ComboBox1->ItemIndex(), -1);
-
-    // "e" completes to epsilon.exe, which names Epsilon.exe alone ignoring case: it runs once;
-    // further keys naming the same entry, Enter and leaving the field accept it without running it
-    // again.
-    type("eps");
-    // Leaving the field makes Qt pick Epsilon.exe, which has run already.
-    Form1->Memo1->SetFocus();
-    QApplication::processEvents();
-    EXPECT_EQ(read_file(examples.path() / "epsilon_log"), "ran\n");
-    type("q");
-    type("eps");
-    QTest::keyClick(field, Qt::Key_Return);
-    QApplication::processEvents();
-    EXPECT_EQ(memo_lines(), Lines({"epsilon"}));
-    EXPECT_EQ(excuse(), "output of Epsilon.exe");
-    EXPECT_EQ(Form1->ComboBox1->ItemIndex(), 2);
-    EXPECT_EQ(read_file(examples.path() / "epsilon_log"), "ran\nran\n");
-
-    // A name at position 0 shows the built-in example.
-    type("!0");
-    EXPECT_EQ(excuse(), "(original example)");
-    EXPECT_EQ(line_cursor, 5);
-    EXPECT_TRUE(presenter.Dialogs().empty());
-}
-
-TEST_F(RunningTest, AnUnreadableCaptureFileIsShownAsAnErrorAndTheLabelStaysEmpty) {
-    // The run writes Std~, then the example puts a directory in its place: present, not readable.
-    write_example(examples.path() / "zeta.exe",
-                  "for i in $(seq 100); do [ -f Std~ ] && break; sleep 0.05; done; rm -f Std~; mkdir Std~");
-    use_examples();
-    set_excuse("before");
-    pick(position_of("zeta.exe"));
-    const auto errors = dialogs(vcl::DialogKind::Exception);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_NE(errors[0].text.find("Std~"), std::string::npos) << errors[0].text;
-    EXPECT_EQ(excuse(), "");
-    EXPECT_FALSE(Form1->Button_Src->Visible());
-    EXPECT_TRUE(dialogs(vcl::DialogKind::ShowMessage).empty());
+    const std::vector<Case> cases = {
+        {"a directory", "rm -f Std~; mkdir Std~"},
+        {"a link to an older file", "echo old > old.txt; ln -s old.txt Std~.n && mv -T Std~.n Std~"},
+        {"a FIFO", "rm -f Std~; mkfifo Std~"},
+        {"a link to a device", "ln -s /dev/zero Std~.n && mv -T Std~.n Std~"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter.Clear();
+        fs::remove_all(capture());
+        write_example(examples.path() / "zeta.exe",
+                      std::string("for i in $(seq 100); do [ -f Std~ ] && break; sleep 0.05; done; ") + c.swap);
+        use_examples();
+        set_excuse("before");
+        pick(position_of("zeta.exe"));
+        expect_absent_capture_reported();
+        EXPECT_TRUE(dialogs(vcl::DialogKind::Exception).empty());
+    }
 }
 
 TEST_F(RunningTest, TheBuiltInExampleKeepsTheCaptureFileAsItWas) {

@@ -76,6 +76,17 @@ TEST(GuardWithoutScreen, APresenterThatFailsStillKeepsTheExceptionFromQt) {
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("lost"), std::string::npos);
 }
 
+TEST(GuardWithoutScreen, WithoutTheApplicationsHandlerTheMessageGoesToStandardError) {
+    const ExceptionHandler application = SetExceptionHandler(nullptr);
+    ::testing::internal::CaptureStderr();
+    bool after = false;
+    Guarded([] { throw std::runtime_error("no application here"); });
+    Guarded([&] { after = true; });
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "no application here\n");
+    EXPECT_TRUE(after);
+    EXPECT_EQ(SetExceptionHandler(application), nullptr);
+}
+
 struct CountingForm;
 CountingForm* Form1 = nullptr;  // the global the browser's free routines read
 

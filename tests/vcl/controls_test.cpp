@@ -8,6 +8,7 @@
 #include "rtl/StringList.h"
 #include "test_support/files.h"
 #include "test_support/temp_dir.h"
+#include "test_support/watchdog.h"
 #include "vcl/Button.h"
 #include "vcl/CheckBox.h"
 #include "vcl/ComboBox.h"
@@ -29,8 +30,14 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -458,13 +465,24 @@ TEST_F(ControlsTest, MemoLoadsABigFileWhole) {
     EXPECT_EQ(memo->Editor()->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE), 0) << "the view starts at the top";
 }
 
-TEST_F(ControlsTest, MemoLoadRaisesOnAnUnreadableFileAndKeepsItsText) {
+TEST_F(ControlsTest, MemoLoadRaisesAtOnceOnAnUnreadableFileAndKeepsItsText) {
     test_support::TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir / "zero.cpp");
     auto* memo = make<vcl::TMemo>();
     memo->SetText("kept");
-    EXPECT_THROW(memo->Lines().LoadFromFile((dir.path() / "missing").string()), rtl::EInOutError);
-    EXPECT_THROW(memo->Lines().LoadFromFile(dir.str()), rtl::EInOutError);  // a directory
-    EXPECT_EQ(lines(*memo), Lines({"kept"}));
+    // Before, the FIFO blocked the load and the link to /dev/zero read without end.
+    const test_support::Watchdog watchdog("a load of what is not a regular file", std::chrono::seconds(10),
+                                          std::size_t{128} << 20);
+    for (const std::string& name : {dir / "missing", dir.str(), dir / "fifo", dir / "zero.cpp"}) {
+        try {
+            memo->Lines().LoadFromFile(name);
+            ADD_FAILURE() << name << ": no error raised";
+        } catch (const rtl::EInOutError& e) {
+            EXPECT_NE(std::string(e.Message()).find("\"" + name + "\""), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(lines(*memo), Lines({"kept"})) << name;
+    }
 }
 
 TEST_F(ControlsTest, ReadOnlyMemoRefusesTypingButCodeStillWrites) {
@@ -627,61 +645,95 @@ TEST_F(ComboTest, PickingFromTheListFiresOnChangeWithTheNewPosition) {
     EXPECT_EQ(changes, std::vector<std::int32_t>({2, 1}));
 }
 
-// An edit fires OnChange only when the field, as its inline completion leaves it, names an item:
-// exactly, or else as the only match ignoring the case of A to Z.
-TEST_F(ComboTest, AnEditFiresOnChangeOnlyWhenTheCompletedTextNamesAnItem) {
+// An edit fires OnChange only when the typed text names an item: exactly, or else as the only match
+// ignoring the case of A to Z. Nothing completes a prefix.
+TEST_F(ComboTest, AnEditFiresOnChangeOnlyWhenTheTypedTextNamesAnItem) {
     struct Case {
         const char* keys;
         std::vector<std::int32_t> changes;  // ItemIndex at each OnChange
         std::int32_t item_index;            // afterwards
     };
     const std::vector<Case> cases = {
-        {"zq", {}, -1},           // no item begins so
-        {"al", {0}, 0},           // completed to alpha.exe; the second key names it again: no second event
+        {"zq", {}, -1},           // no item holds it
+        {"al", {}, -1},           // a prefix of alpha.exe alone: still no choice
+        {"alpha.exe", {0}, 0},    // typed in full
         {"BETA.EXE", {1}, 1},     // beta.exe alone, ignoring case
         {"gamma.exe", {3}, 3},    // exactly gamma.exe, though Gamma.exe matches ignoring case too
-        {"GAMMA.EXE", {2}, -1},   // G completes to Gamma.exe itself; then two items match ignoring case
+        {"GAMMA.EXE", {}, -1},    // two items match ignoring case
         {"alpha.exex", {0}, -1},  // named alpha.exe on the way, then nothing
     };
     fill({"alpha.exe", "beta.exe", "Gamma.exe", "gamma.exe"});
-    QLineEdit* edit = combo->Combo()->lineEdit();
-    // Qt completes only in a field that has the focus, which needs an active window.
-    edit->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(edit->window()));
+    QComboBox* box = combo->Combo();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         changes.clear();
         combo->SetItemIndex(-1);
-        edit->setFocus();
-        edit->selectAll();
+        box->setFocus();
         for (const char* k = c.keys; *k != '\0'; ++k) {
-            QTest::keyClicks(edit, QString(QChar(*k)));
+            QTest::keyClicks(box, QString(QChar(*k)));
             QApplication::processEvents();
         }
         EXPECT_EQ(changes, c.changes);
         EXPECT_EQ(combo->ItemIndex(), c.item_index);
+        EXPECT_EQ(combo->Text(), c.keys) << "the field keeps what was typed";
         EXPECT_EQ(combo->Items().Count(), 4) << "typed text never becomes an item";
     }
     combo->SetItemIndex(1);
     EXPECT_EQ(combo->ItemIndex(), 1);
 }
 
-TEST_F(ComboTest, EnterAcceptsACompletionThatFiredWithoutFiringAgain) {
+TEST_F(ComboTest, EnterPicksWhatTheFilterOrTheFieldShowsOnce) {
     fill({"alpha.exe", "beta.exe"});
-    QLineEdit* edit = combo->Combo()->lineEdit();
-    // Qt completes only in a field that has the focus, which needs an active window.
-    edit->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(edit->window()));
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, "b");
+    QComboBox* box = combo->Combo();
+    box->setFocus();
+    // A name typed in full has fired: Enter only accepts it.
+    QTest::keyClicks(box, "beta.exe");
     QApplication::processEvents();
     ASSERT_EQ(changes, std::vector<std::int32_t>({1}));
-    QTest::keyClick(edit, Qt::Key_Return);
-    QApplication::processEvents();
+    QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(changes, std::vector<std::int32_t>({1}));
-    EXPECT_EQ(combo->Text(), "beta.exe");
     EXPECT_EQ(combo->ItemIndex(), 1);
+    // A prefix: Enter picks the filter's highlighted item, the one the prefix begins.
+    combo->SetText("");
+    QTest::keyClicks(box, "al");
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->FilterVisible());
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(changes, std::vector<std::int32_t>({1, 0}));
+    EXPECT_EQ(combo->Text(), "alpha.exe");
+    EXPECT_FALSE(combo->FilterVisible());
+    // The field showing the selected item: Enter picks it again.
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(changes, std::vector<std::int32_t>({1, 0, 0}));
+}
+
+TEST_F(ComboTest, ReplacingTheItemsKeepsTheSelectedNameOrTheTypedTextAndFiresNothing) {
+    const auto replace = [this](const std::vector<std::string>& names) {
+        rtl::TStringList list;
+        for (const auto& n : names) list.Add(n);
+        combo->ReplaceItems(list);
+    };
+    fill({"a.exe", "b.exe", "c.exe"});
+    combo->SetItemIndex(1);
+    replace({"0.exe", "B.exe", "b.exe", "c.exe"});
+    EXPECT_EQ(combo->ItemIndex(), 2) << "the same bytes, not a namesake in another case";
+    EXPECT_EQ(combo->Text(), "b.exe");
+    replace({"0.exe", "c.exe"});
+    EXPECT_EQ(combo->ItemIndex(), -1) << "a name gone selects none";
+    EXPECT_EQ(combo->Text(), "");
+
+    // Typed text stays, and the filter follows the new items.
+    combo->SetItemIndex(1);
+    QComboBox* box = combo->Combo();
+    box->setFocus();
+    QTest::keyClicks(box, "x");
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->FilterVisible());
+    replace({"0.exe", "c.exe", "c.exex"});
+    EXPECT_EQ(combo->Text(), "c.exex");
+    EXPECT_EQ(combo->ItemIndex(), 2) << "the typed text now names an item";
+    EXPECT_TRUE(combo->FilterVisible());
+    EXPECT_EQ(changes, std::vector<std::int32_t>({})) << "replacing items runs nothing";
 }
 
 TEST_F(ComboTest, ItemsKeepTheirExactBytes) {
@@ -693,6 +745,30 @@ TEST_F(ComboTest, ItemsKeepTheirExactBytes) {
     combo->SetItemIndex(0);
     EXPECT_EQ(combo->Text(), latin1);
     EXPECT_THROW(combo->Items().Strings(2), rtl::EStringListError);
+}
+
+TEST_F(ControlsTest, EveryListNamesABadIndexInTheSameWords) {
+    auto* combo = make<vcl::TComboBox>();
+    auto* list = make<vcl::TListBox>();
+    auto* memo = make<vcl::TMemo>();
+    combo->Items().Add("one");
+    list->Items().Add("one");
+    memo->Lines().Add("one");
+    const std::vector<std::pair<std::int32_t, std::function<void(std::int32_t)>>> reads = {
+        {1, [&](std::int32_t i) { combo->Items().Strings(i); }},
+        {-1, [&](std::int32_t i) { list->Items().Strings(i); }},
+        {2, [&](std::int32_t i) { list->Selected(i); }},
+        {1, [&](std::int32_t i) { memo->Lines().Strings(i); }},
+        {-7, [&](std::int32_t i) { memo->Lines().PutString(i, "x"); }},
+    };
+    for (const auto& [index, read] : reads) {
+        try {
+            read(index);
+            ADD_FAILURE() << "index " << index << ": no error raised";
+        } catch (const rtl::EStringListError& e) {
+            EXPECT_EQ(e.Message(), "List index out of bounds (" + std::to_string(index) + ")");
+        }
+    }
 }
 
 TEST_F(ControlsTest, CheckBoxFiresOnClickForEveryChangeOfTheTick) {

@@ -5,8 +5,15 @@
 #include <gtest/gtest.h>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -103,6 +110,32 @@ TEST_F(Dialogs, MessageBoxFlagsChooseIconAndButtons) {
     }
 }
 
+TEST_F(Dialogs, TheInputDialogIsRecordedWithWhatItOpenedOnAndAnsweredFromTheScript) {
+    RunInputRequest request{"Run x.exe with input", "x.in", "from x.in\n", "-v", false};
+    RunInputRequest entered{"ignored", "ignored", "typed\n", "a 'b c'", true};
+    presenter.AnswerRunInput(entered);
+    presenter.CancelRunInput();
+    ASSERT_TRUE(RunInputDialog(request));
+    EXPECT_EQ(request.caption, "Run x.exe with input");
+    EXPECT_EQ(request.save_name, "x.in");
+    EXPECT_EQ(request.input, "typed\n");
+    EXPECT_EQ(request.arguments, "a 'b c'");
+    EXPECT_TRUE(request.save);
+    const auto& shown = presenter.Last();
+    EXPECT_EQ(shown.kind, DialogKind::RunInput);
+    EXPECT_EQ(shown.caption, "Run x.exe with input");
+    EXPECT_EQ(shown.run_input.input, "from x.in\n");
+    EXPECT_EQ(shown.run_input.arguments, "-v");
+    EXPECT_EQ(shown.answer, mrOk);
+
+    // Cancelled, and then with nothing queued: the request is untouched.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(RunInputDialog(request));
+        EXPECT_EQ(request.input, "typed\n");
+        EXPECT_EQ(presenter.Last().answer, mrCancel);
+    }
+}
+
 TEST(Presenter, ScopesNestAndRestore) {
     EXPECT_NE(dynamic_cast<QtPresenter*>(&Presenter()), nullptr);  // a QApplication exists
     ScriptedPresenter outer, inner;
@@ -139,6 +172,10 @@ TEST(Presenter, ConsoleWritesToStandardErrorAndAnswersNoOrCancel) {
     }
     TFontDialog dialog(nullptr);
     EXPECT_FALSE(dialog.Execute());
+    RunInputRequest request{"Run x.exe with input", "x.in", "1\n", "", false};
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(RunInputDialog(request));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Run x.exe with input: needs a window\n");
 }
 
 TEST(FontDialog, ScriptedChoiceSetsFaceSizeAndStyleButKeepsColour) {
@@ -218,6 +255,40 @@ TEST(QtDialogs, FontDialogConfirmedKeepsTheStartingFontsStyle) {
     EXPECT_TRUE(dialog.Execute());
     EXPECT_TRUE(dialog.Font().Style().Contains(fsBold));
     EXPECT_EQ(dialog.Font().Height(), -16);
+}
+
+TEST(QtDialogs, InputDialogHandsBackWhatWasTypedWhenRunIsPressed) {
+    RunInputRequest request{"Run x.exe with input", "x.in", "1\n", "-v", false};
+    when_shown<QDialog>([](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), "Run x.exe with input");
+        auto* input = dialog->findChild<QPlainTextEdit*>();
+        auto* arguments = dialog->findChild<QLineEdit*>();
+        auto* save = dialog->findChild<QCheckBox*>();
+        ASSERT_TRUE(input && arguments && save);
+        EXPECT_EQ(input->toPlainText(), "1\n");
+        EXPECT_EQ(arguments->text(), "-v");
+        EXPECT_EQ(save->text().remove('&'), "save as x.in");
+        input->moveCursor(QTextCursor::End);
+        QTest::keyClicks(input, "2");
+        QTest::keyClick(input, Qt::Key_Return);
+        arguments->selectAll();
+        QTest::keyClicks(arguments, "a 'b c'");
+        save->click();
+        QPushButton* run = nullptr;
+        for (QAbstractButton* b : dialog->findChild<QDialogButtonBox*>()->buttons())
+            if (b->text().remove('&') == "Run") run = qobject_cast<QPushButton*>(b);
+        ASSERT_NE(run, nullptr);
+        EXPECT_TRUE(run->isDefault());
+        run->click();
+    });
+    ASSERT_TRUE(RunInputDialog(request));
+    EXPECT_EQ(request.input, "1\n2\n");
+    EXPECT_EQ(request.arguments, "a 'b c'");
+    EXPECT_TRUE(request.save);
+
+    when_shown<QDialog>([](QDialog* dialog) { dialog->reject(); });
+    EXPECT_FALSE(RunInputDialog(request));
+    EXPECT_EQ(request.input, "1\n2\n");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The memo following a file while it grows: driven here by a file the test itself grows.
 #include "vcl/MemoFollower.h"
 
+#include "rtl/Exception.h"
 #include "test_support/temp_dir.h"
+#include "test_support/watchdog.h"
 #include "vcl/Forms.h"
 #include "vcl/Memo.h"
 
@@ -11,9 +13,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,6 +216,39 @@ TEST_F(MemoFollowerTest, ALineGrowingPastTheCutShowsCutAndEndsWhole) {
     append("\nnext\n");
     follower.Finish();
     EXPECT_EQ(lines(*memo), Lines({line, "next"}));
+}
+
+// Only a regular file under the name itself shows. Before, a FIFO blocked every look (Esc and
+// resizing unanswered) and a link was followed wherever it led.
+TEST_F(MemoFollowerTest, ALinkOrAFifoUnderTheNameShowsNothingAndNeverBlocks) {
+    const std::string elsewhere = dir / "elsewhere";
+    { std::ofstream(elsewhere, std::ios::binary) << "not this run's output\n"; }
+    const std::vector<std::function<void()>> replacements = {
+        [&] { std::filesystem::create_symlink(elsewhere, file); },
+        [&] { std::filesystem::create_symlink("/dev/zero", file); },
+        [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+    };
+    const test_support::Watchdog watchdog("a look at what is not a regular file", std::chrono::seconds(10),
+                                          std::size_t{128} << 20);
+    for (std::size_t i = 0; i < replacements.size(); ++i) {
+        SCOPED_TRACE("replacement " + std::to_string(i));
+        std::filesystem::remove(file);
+        memo->SetText("before the run");
+        vcl::TMemoFollower follower(*memo, file, [] { return true; });
+        replacements[i]();
+        follower.Refresh();
+        follower.Refresh();
+        EXPECT_FALSE(follower.Showing());
+        EXPECT_EQ(lines(*memo), Lines({"before the run"}));
+        EXPECT_THROW(follower.Finish(), rtl::EInOutError);
+        EXPECT_EQ(lines(*memo), Lines({"before the run"}));
+
+        // The name's own regular file, once it is there, shows as ever.
+        std::filesystem::remove(file);
+        append("this run\n");
+        follower.Refresh();
+        EXPECT_EQ(lines(*memo), Lines({"this run"}));
+    }
 }
 
 TEST_F(MemoFollowerTest, AFileAcceptedOnlyAtTheEndIsLoadedWhole) {

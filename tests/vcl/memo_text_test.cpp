@@ -137,7 +137,8 @@ TEST_F(MemoTextTest, ALongLineShowsCutWithAMarkerButReadsAndCopiesWhole) {
     const Lines expected{"first", long_utf8, long_latin1, "last"};
     std::string latin1_as_utf8;
     vcl::AppendLatin1AsUtf8(long_latin1, latin1_as_utf8);
-    const std::string whole_copy = "first\n" + long_utf8 + "\r\n" + latin1_as_utf8 + "\nlast";
+    // Copied lines end as this host's do, with LF, whatever ended them in the file.
+    const std::string whole_copy = "first\n" + long_utf8 + "\n" + latin1_as_utf8 + "\nlast";
 
     // Loaded, added in pieces, and set as one text: the same lines, the same view, the same copy.
     test_support::write_file(file, file_text);

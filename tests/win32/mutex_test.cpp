@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -34,7 +37,7 @@ using namespace std::chrono_literals;
 
 void say(const std::string& line) {
     const std::string text = line + "\n";
-    static_cast<void>(::write(1, text.data(), text.size()));
+    [[maybe_unused]] const ssize_t written = ::write(1, text.data(), text.size());
 }
 
 void wait_for_end_of_input() {
@@ -457,6 +460,93 @@ TEST(NamedMutex, APlaceThatIsNotTheUsersOwnIsRefused) {
         const HANDLE h = CreateMutexA(nullptr, FALSE, unique_name("accepted").c_str());
         EXPECT_NE(h, 0);
         CloseHandle(h);
+    }
+}
+
+// ---- users without a home or a runtime folder: a place under /tmp, checked as any other
+
+// A user id that neither the password nor the group database knows: a user without a home.
+uid_t unused_uid() {
+    uid_t uid = 50000 + static_cast<uid_t>(::getpid() % 10000);
+    while (::getpwuid(uid) != nullptr || ::getgrgid(uid) != nullptr) ++uid;
+    return uid;
+}
+
+std::string setpriv_program() {
+    for (const char* path : {"/usr/bin/setpriv", "/bin/setpriv"})
+        if (::access(path, X_OK) == 0) return path;
+    return {};
+}
+
+// This same program as a child of the user `uid`, in its usual place (as start_child).
+test_support::ChildProcess start_child_as(uid_t uid, const std::string& mode, const std::string& name) {
+    const std::string id = std::to_string(uid);
+    return test_support::ChildProcess({setpriv_program(), "--reuid=" + id, "--regid=" + id, "--clear-groups", "--",
+                                       test_support::self_program().string(), "--gtest_filter=-*"},
+                                      {.env = {"TAMAREL_MUTEX_CHILD=" + mode + ":" + name,
+                                               "TAMAREL_MUTEX_TEST_DIR=", "HOME=/nonexistent", "XDG_RUNTIME_DIR="},
+                                       .cwd = "/"});
+}
+
+std::string homeless_skip() {
+    if (::geteuid() != 0) return "only root can become a user without a home";
+    if (setpriv_program().empty()) return "setpriv (util-linux) is missing";
+    return {};
+}
+
+TEST(NamedMutex, AUserWithoutAHomeIsExcludedAsRootIs) {
+    if (const std::string why = homeless_skip(); !why.empty()) GTEST_SKIP() << why;
+    std::vector<uid_t> users{unused_uid()};
+    // nobody too, where it has neither home nor runtime folder.
+    if (const passwd* nobody = ::getpwnam("nobody");
+        nobody != nullptr && ::access(nobody->pw_dir, F_OK) != 0 &&
+        ::access(("/run/user/" + std::to_string(nobody->pw_uid)).c_str(), F_OK) != 0)
+        users.push_back(nobody->pw_uid);
+    for (const uid_t uid : users) {
+        SCOPED_TRACE("user " + std::to_string(uid));
+        const std::string place = "/tmp/tamarel-mutex-" + std::to_string(uid);
+        std::filesystem::remove_all(place);
+        const std::string name = unique_name("homeless");
+        test_support::ChildProcess holder = start_child_as(uid, "hold", name);
+        ASSERT_EQ(holder.line(), took);
+        EXPECT_EQ(start_child_as(uid, "probe", name).line(), "probe " + std::to_string(WAIT_TIMEOUT));
+        holder.end_input();
+        EXPECT_EQ(holder.wait(), 0);
+        // It ended holding it: the next one is told so.
+        EXPECT_EQ(start_child_as(uid, "probe", name).line(), "probe " + std::to_string(WAIT_ABANDONED));
+        struct stat st {};
+        ASSERT_EQ(::lstat(place.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_uid, uid);
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        std::filesystem::remove_all(place);
+    }
+}
+
+TEST(NamedMutex, APlaceUnderTmpThatIsNotTheUsersOwnIsRefused) {
+    if (const std::string why = homeless_skip(); !why.empty()) GTEST_SKIP() << why;
+    const uid_t uid = unused_uid();
+    const std::string place = "/tmp/tamarel-mutex-" + std::to_string(uid);
+    const test_support::TempDir elsewhere;
+    ASSERT_EQ(::chown(elsewhere.str().c_str(), uid, uid), 0);
+    const std::vector<std::pair<std::string, std::function<void()>>> plants{
+        {"made by another user", [&] { ::mkdir(place.c_str(), 0700); }},
+        {"open to others",
+         [&] {
+             ::mkdir(place.c_str(), 0700);
+             ::chmod(place.c_str(), 0755);
+             EXPECT_EQ(::chown(place.c_str(), uid, uid), 0);
+         }},
+        {"a link to a folder of the user's",
+         [&] { std::filesystem::create_directory_symlink(elsewhere.path(), place); }},
+    };
+    for (const auto& [what, plant] : plants) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(place);
+        plant();
+        EXPECT_EQ(start_child_as(uid, "probe", unique_name("planted")).line(), "probe " + std::to_string(WAIT_FAILED));
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere.path()));
+        std::filesystem::remove_all(place);
     }
 }
 

@@ -1,16 +1,25 @@
 // The browser's one window, TForm1, and the free routines and state of its unit.
 #pragma once
 #include "rtl/Object.h"
+#include "rtl/RunHelper.h"
+#include "vcl/Actions.h"
 #include "vcl/Button.h"
 #include "vcl/CheckBox.h"
 #include "vcl/ComboBox.h"
+#include "vcl/FolderWatch.h"
 #include "vcl/FontDialog.h"
 #include "vcl/Forms.h"
 #include "vcl/Label.h"
 #include "vcl/Memo.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+namespace rtl {
+class TStringList;
+}
 
 class TForm1 : public vcl::TForm {
 public:
@@ -25,6 +34,13 @@ public:
     vcl::TMemo* Memo1;
     vcl::TLabel* Label_Excuse;
     vcl::TFontDialog* FontDialog;
+    // Ctrl+I, and the memo's and the selector's context menus: the selected example run with
+    // standard input and arguments entered in a dialog.
+    vcl::TAction* Action_RunWithInput;
+    // F5, and the selector's context menu: the list read again.
+    vcl::TAction* Action_Refresh;
+    // Follows the listed folder's programs, so that new ones appear by themselves.
+    vcl::TFolderWatch* ExampleWatch;
 
     // Event handlers.
     void FormCreate(rtl::TObject* Sender);
@@ -32,11 +48,19 @@ public:
     void Button_SrcClick(rtl::TObject* Sender);
     void Font_buttonClick(rtl::TObject* Sender);
     void CheckBox_directoryClick(rtl::TObject* Sender);
+    void Action_RunWithInputUpdate(rtl::TObject* Sender);
+    void Action_RunWithInputExecute(rtl::TObject* Sender);
+    void Action_RefreshExecute(rtl::TObject* Sender);
+    void ExampleWatchChange(rtl::TObject* Sender);
 
     // Enters the program's or the start-up directory, as CheckBox_directory says.
     void EnterDirectory();
     // Lists the current directory's example programs in ComboBox1 and selects the first.
     void FillExampleList();
+    // Reads the list again, keeping the selected name when it is still there; runs nothing and
+    // leaves the memo and the label alone. With `whole_programs_only`, a name not listed yet is
+    // taken only once its file is complete and may be run.
+    void RefreshExampleList(bool whole_programs_only);
 
     // Called by run_example right before the example starts and right after it has ended (or
     // been stopped); the window keeps handling events and timers in between.
@@ -69,10 +93,28 @@ enum class RunEnd {
 };
 struct RunOutcome {
     RunEnd end = RunEnd::none;
+    // How the example itself ended, as the run helper reported it (unknown when it could not).
+    rtl::ExampleStatus example;
+    // The output limit stopped the run (the end is then `stopped`, or `no_capture`).
+    bool output_limited = false;
+    // The filter did not copy everything: the capture file lacks some of the output.
+    bool output_incomplete = false;
 };
+// What the status label adds after "output of NAME" for this outcome: "" for a clean run, else
+// " (stopped)", " (exit code 3)", " (crashed: SIGSEGV, bad memory access)", ...
+std::string outcome_suffix(const RunOutcome& outcome, std::uint64_t output_limit);
 // The outcome of the last run_example.
 const RunOutcome& last_run();
 void set_last_run(const RunOutcome& outcome);
+
+// What the input dialog last ran each example with, while the browser runs; nullptr when it has
+// not run that example (of the current directory) yet.
+struct EnteredInput {
+    std::string input;
+    std::string arguments;
+};
+const EnteredInput* entered_input(const std::string& program);
+void remember_input(const std::string& program, const EnteredInput& entered);
 
 // Puts every variable above back as it is at program start (the window is not touched).
 void reset_unit_state();
@@ -93,12 +135,28 @@ std::string selected_name();
 
 // ---- Free routines of the unit ----
 
+// The current directory's example programs as the selector lists them: ordinary files named
+// *.exe, neither hidden nor of the browser's own family, sorted without regard to case.
+void example_names(rtl::TStringList& names);
+
 // 0 on success, -1 on failure; a path beginning "X:" changes the drive first.
 std::int32_t change_directory(const char* path);
+// What a run gives the example besides its name.
+struct RunInput {
+    // Each one literal word after the example's own.
+    std::vector<std::string> arguments;
+    // Its standard input; without one, NAME.in beside it when that is a regular file (never a
+    // link), else end-of-input.
+    std::optional<std::string> text;
+};
 // Runs the example through the filter into the capture file and shows it; false when this run did
 // not write the capture file (an older one is not its output). last_run() says how it ended.
-bool run_example(const std::string& program);
+bool run_example(const std::string& program, const RunInput& input = {});
+// A run as a pick of a listed example makes it: the box when the run wrote no capture file.
+void run_picked(const std::string& program, const RunInput& input);
 void set_excuse(const std::string& text);
+// The file beside an example that a run gives it as standard input: NAME.in.
+std::string input_file_name(const std::string& program);
 // True when a file or directory of that name exists.
 bool file_present(const char* name);
 // The built-in accumulator example: a memo of 200 empty lines, then the example written into it.

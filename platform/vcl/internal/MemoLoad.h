@@ -1,8 +1,7 @@
 // The memo's file reading, and the building of a file's text in a worker thread.
 #pragma once
+#include "rtl/FileReader.h"
 #include "vcl/LineText.h"
-
-#include <sys/types.h>
 
 #include <atomic>
 #include <cstddef>
@@ -18,10 +17,12 @@ namespace vcl {
 struct FileFacts {
     bool readable = false;
     std::string error;  // why it could not be read, naming the file
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     std::int64_t size = 0;
     std::int64_t modified_ns = 0;
+    // How the name was read: every later read of the file takes it so too.
+    rtl::FinalLink link = rtl::FinalLink::Follow;
     bool SameFile(const FileFacts& other) const { return device == other.device && inode == other.inode; }
     bool Unchanged(const FileFacts& other) const {
         return SameFile(other) && size == other.size && modified_ns == other.modified_ns;
@@ -29,8 +30,10 @@ struct FileFacts {
 };
 
 // Reads up to `limit` bytes of the regular file `name` from `offset` into `out` (replacing what it
-// held), and says what the file is now. Any other kind of file is unreadable; opening never waits.
-FileFacts ReadFilePiece(const std::string& name, std::int64_t offset, std::size_t limit, std::string& out);
+// held), and says what the file is now, through rtl::FileReader: anything it refuses is unreadable,
+// with its error; opening never waits.
+FileFacts ReadFilePiece(const std::string& name, std::int64_t offset, std::size_t limit, std::string& out,
+                        rtl::FinalLink link = rtl::FinalLink::Follow);
 
 // A file's text made ready for the memo: a document of the view's kind, with what the memo keeps
 // beside it.

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 
 class QLabel;
 class QLineEdit;
@@ -18,7 +19,8 @@ public:
     explicit MemoEditor(QWidget* parent);
     ~MemoEditor() override;
     std::function<bool()> OnEscape;  // true when it used the key
-    std::function<void()> OnCopy;
+    // The bytes a copy of the selection takes (none: nothing is copied).
+    std::function<std::string()> OnCopy;
     // Runs while the view is still whole, before it goes.
     std::function<void()> OnDestroy;
 
@@ -27,6 +29,8 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Copied and dragged text ends its lines as this host does (LF); the view keeps the bytes.
+    QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
 };
 
 // A text field and its buttons: Enter finds the next match, Shift+Enter the

@@ -20,7 +20,8 @@ struct CommaItem {
 std::optional<CommaItem> NextCommaItem(std::string_view text, std::size_t from = 0);
 
 // Every item of the text in order: between two items one comma, blanks around it, or blanks
-// alone separate. So "a, ,b" holds "a", "" and "b", and a comma at the end adds no item.
+// alone separate. So "a, ,b" holds "a", "" and "b", and a comma at the end adds no item. The text
+// ends at its first zero byte.
 std::vector<std::string> CommaItems(std::string_view text);
 
 }  // namespace rtl

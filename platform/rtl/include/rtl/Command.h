@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "rtl/RunHelper.h"
+
 namespace rtl {
 
 // The interpreter: COMSPEC when set, else DefaultInterpreter() looked up along PATH.
@@ -25,6 +27,25 @@ std::string LocalProgramWord(const std::string& name);
 // Returns the interpreter's exit status, or -1 when it could not be started.
 std::int32_t RunCommand(const std::string& command, const std::string& last_search_dir = {});
 
+// What a CommandProcess sets up around its command besides what RunCommand does.
+struct CommandOptions {
+    std::string last_search_dir;
+    // The command's standard error goes into a pipe, read through ErrorDescriptor(), in place of
+    // ours.
+    bool pipe_errors = false;
+    // A status pipe and a watchdog pipe for the run helper, named in the command's environment
+    // (see RunHelper.h). The watchdog's other end stays here: when this process ends, however it
+    // ends, the helper ends the command's group.
+    bool helper_pipes = false;
+    // The largest file any process of the command may write, in bytes (RLIMIT_FSIZE, set before
+    // the interpreter starts, so it holds from its first write: a write past it fails and raises
+    // SIGXFSZ); 0 for none. It can only lower the limit the command would have had.
+    std::uint64_t file_size_limit = 0;
+    // A descriptor the command reads as its standard input in place of /dev/null; -1 for none. The
+    // caller keeps it and closes it.
+    int standard_input = -1;
+};
+
 // A command started as RunCommand does, but in a process group of its own, so that everything it
 // starts can be stopped together; the caller waits for it in its own way.
 class CommandProcess {
@@ -37,6 +58,7 @@ public:
 
     // False when the interpreter could not be started (or a command is already going).
     bool Start(const std::string& command, const std::string& last_search_dir = {});
+    bool Start(const std::string& command, const CommandOptions& options);
     // Readable once the interpreter has ended (a process descriptor); -1 when none could be
     // opened, and then only Wait() tells the end.
     int ExitDescriptor() const { return exit_fd_; }
@@ -54,13 +76,32 @@ public:
     // The interpreter's process id, which is also the group's; 0 before Start.
     pid_t Group() const { return pid_; }
 
+    // The read end of the command's standard error (non-blocking) with pipe_errors, else -1. It
+    // stays open until the next Start or the end of this object: a process the command left
+    // behind may go on writing.
+    int ErrorDescriptor() const { return error_fd_; }
+    // Reads what the error pipe holds now, without blocking, at most `most` bytes; "" when it
+    // holds nothing (or has ended, see ErrorsEnded).
+    std::string ReadErrors(std::size_t most = 65536);
+    // True once every writer of the error pipe has closed it.
+    bool ErrorsEnded() const { return errors_ended_; }
+    // How the example ended, as the run helper reported it on the status pipe; unknown until it
+    // has (the helper reports just before it exits, so at the latest once the interpreter has).
+    ExampleStatus ExampleEnd();
+
 private:
     void collect(int wait_flags);
+    void close_pipes();
 
     pid_t pid_ = 0;
     int exit_fd_ = -1;
     bool running_ = false;
     std::int32_t status_ = -1;
+    int error_fd_ = -1;
+    bool errors_ended_ = false;
+    int status_fd_ = -1;  // the helper's reports, read end
+    int watch_fd_ = -1;   // the watchdog's write end, never written: only its closing counts
+    std::string report_;  // what the helper reported so far
 };
 
 }  // namespace rtl

@@ -1,6 +1,7 @@
 // Components and controls: ownership, placement, anchors, fonts and colours of wrapped widgets.
 #pragma once
 #include "rtl/Object.h"
+#include "vcl/Events.h"
 #include "vcl/Graphics.h"
 #include "vcl/Set.h"
 
@@ -22,11 +23,6 @@ struct TPoint {
     std::int32_t Y = 0;
     bool operator==(const TPoint&) const = default;
 };
-
-using TNotifyEvent = std::function<void(rtl::TObject* sender)>;
-
-// Runs an event handler inside the exception guard (see Application.h).
-void FireEvent(const TNotifyEvent& handler, rtl::TObject* sender) noexcept;
 
 // True when a QApplication exists, so that controls can make widgets.
 bool WidgetsAvailable();

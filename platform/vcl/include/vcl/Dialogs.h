@@ -30,6 +30,12 @@ constexpr TModalResult mrAll = 8;
 constexpr TModalResult mrNoToAll = 9;
 constexpr TModalResult mrYesToAll = 10;
 
+// The application's title, which the boxes without a caption of their own show: the application
+// object hands it down when it is set (Application.SetTitle); until then, the program file's name
+// without its extension.
+std::string ApplicationTitle();
+void SetApplicationTitle(const std::string& title);
+
 // The platform's caption for a dialog type: "Warning", "Error", "Information", "Confirm";
 // mtCustom has the application's title.
 std::string DialogCaption(TMsgDlgType type);
@@ -44,7 +50,7 @@ TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButton
 // An OK box without an icon, captioned with the application's title.
 void ShowMessage(const std::string& text);
 
-enum class DialogKind { MessageDlg, ShowMessage, MessageBox, Exception, FontDialog };
+enum class DialogKind { MessageDlg, ShowMessage, MessageBox, Exception, FontDialog, RunInput };
 
 struct MessageRequest {
     DialogKind kind = DialogKind::MessageDlg;
@@ -60,6 +66,20 @@ struct FontRequest {
     std::int32_t max_size = 0;
 };
 
+// The dialog that asks what to give a program before it runs: text for its standard input, its
+// arguments as one line, and whether to keep that text in a file beside it.
+struct RunInputRequest {
+    std::string caption;    // names the program
+    std::string save_name;  // the file the check box offers to save the text as
+    // Filled in when the dialog opens; what was entered when it is confirmed.
+    std::string input;
+    std::string arguments;
+    bool save = false;
+};
+
+// Shows the dialog through the presenter; true when the user chose Run.
+bool RunInputDialog(RunInputRequest& request);
+
 class DialogPresenter {
 public:
     virtual ~DialogPresenter() = default;
@@ -68,6 +88,9 @@ public:
     // Opens on `font`; true when confirmed, and then `font` holds the choice (colour and
     // charset kept). On cancel `font` is untouched.
     virtual bool ChooseFont(TFont& font, const FontRequest& request) = 0;
+    // Opens on `request`'s text; true when confirmed with Run, and then `request` holds what was
+    // entered. On cancel `request` is untouched.
+    virtual bool AskRunInput(RunInputRequest& request) = 0;
 };
 
 // The presenter in use: the one installed, else the Qt presenter when a QApplication exists, else
@@ -91,14 +114,16 @@ class QtPresenter : public DialogPresenter {
 public:
     TModalResult ShowMessageDialog(const MessageRequest& request) override;
     bool ChooseFont(TFont& font, const FontRequest& request) override;
+    bool AskRunInput(RunInputRequest& request) override;
 };
 
 // Writes "caption: text" to standard error; answers No when offered, else Cancel when offered,
-// else the only button; cancels the font dialog.
+// else the only button; cancels the font dialog and the input dialog.
 class ConsolePresenter : public DialogPresenter {
 public:
     TModalResult ShowMessageDialog(const MessageRequest& request) override;
     bool ChooseFont(TFont& font, const FontRequest& request) override;
+    bool AskRunInput(RunInputRequest& request) override;
 };
 
 // Records every dialog and answers from a script.
@@ -116,6 +141,8 @@ public:
         std::string font_name;
         std::int32_t font_height = 0;
         FontRequest font_request;
+        // Input dialogs: what it opened with.
+        RunInputRequest run_input = {};
     };
 
     // Answers for the next message dialogs, in order; when none is queued, DefaultAnswer.
@@ -126,6 +153,10 @@ public:
     void AnswerFont(const TFont& font);
     // The next font dialog is cancelled (also what happens when nothing is queued).
     void CancelFont();
+    // The next input dialog is confirmed with these entries (caption and save_name are ignored).
+    void AnswerRunInput(const RunInputRequest& entered);
+    // The next input dialog is cancelled (also what happens when nothing is queued).
+    void CancelRunInput();
 
     const std::vector<Shown>& Dialogs() const { return shown_; }
     // The last dialog shown; raises std::logic_error when none was.
@@ -134,12 +165,14 @@ public:
 
     TModalResult ShowMessageDialog(const MessageRequest& request) override;
     bool ChooseFont(TFont& font, const FontRequest& request) override;
+    bool AskRunInput(RunInputRequest& request) override;
 
 private:
     std::vector<Shown> shown_;
     std::deque<TModalResult> answers_;
     TModalResult default_answer_ = mrCancel;
-    std::deque<std::shared_ptr<TFont>> font_answers_;  // nullptr: cancel
+    std::deque<std::shared_ptr<TFont>> font_answers_;               // nullptr: cancel
+    std::deque<std::optional<RunInputRequest>> run_input_answers_;  // nullopt: cancel
 };
 
 }  // namespace vcl

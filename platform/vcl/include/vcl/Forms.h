@@ -55,6 +55,11 @@ private:
     bool adjusting_ = false;
 };
 
+// Told when a form has closed, after its OnClose: the application object installs what ends its
+// message loop when that form is its main form. Returns the handler it replaces.
+using FormClosedHandler = void (*)(TForm& form);
+FormClosedHandler SetFormClosedHandler(FormClosedHandler handler);
+
 // The screen: its size and the mouse cursor shown over the whole application.
 class TScreen {
 public:

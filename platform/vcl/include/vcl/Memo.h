@@ -1,6 +1,7 @@
 // A multi-line text box whose text is a list of lines, with a find bar under it.
 // Needs a QApplication: the browser always has one.
 #pragma once
+#include "rtl/FileReader.h"
 #include "vcl/Controls.h"
 #include "vcl/ErrorStrip.h"
 #include "vcl/LineText.h"
@@ -41,10 +42,11 @@ public:
     void PutString(std::int32_t index, const std::string& text);
     std::int32_t Add(const std::string& text);
     void Clear();
-    // Replaces all lines with the file's: CR LF, a lone LF and a lone CR each end a line. Raises
-    // rtl::EInOutError when the file cannot be read, and the memo keeps its lines. A file longer
-    // than the memo's ShownLimit() shows in part (see there).
-    void LoadFromFile(const std::string& name);
+    // Replaces all lines with the file's: CR LF, a lone LF and a lone CR each end a line. Reads
+    // through rtl::FileReader: raises rtl::EInOutError when the name leads to no regular file or
+    // it cannot be read, and the memo keeps its lines. A file longer than the memo's ShownLimit()
+    // shows in part (see there).
+    void LoadFromFile(const std::string& name, rtl::FinalLink link = rtl::FinalLink::Follow);
 
 private:
     friend class TMemo;
@@ -74,7 +76,7 @@ public:
     // showed until the new text is ready. Reading or changing the lines first waits for it;
     // replacing the text stops it. Raises rtl::EInOutError at once when the file cannot be read.
     // The view then shows the end of the text when `show_end`, else its start.
-    void LoadFileInBackground(const std::string& name, bool show_end);
+    void LoadFileInBackground(const std::string& name, bool show_end, rtl::FinalLink link = rtl::FinalLink::Follow);
     // True while such a load is under way.
     bool Loading() const;
 
@@ -183,9 +185,11 @@ private:
     MemoFindBar* find_bar() const;
     mutable MemoFindBar* find_bar_ = nullptr;
     mutable std::unique_ptr<TErrorStrip> error_strip_;
-    QsciLexer* lexer_ = nullptr;
+    QsciLexer* lexer_ = nullptr;  // made on first use, owned by the editor
+    // The document with a style for every byte, as colouring needs; the memo holds it to its end.
     void* styled_document_ = nullptr;
-    bool styled_ = true;  // made on first use, owned by the editor
+    // Whether the view shows that document now, rather than one without styles.
+    bool styled_ = true;
     bool read_only_ = false;
     TScrollStyle scroll_bars_ = ssNone;
     bool word_wrap_ = true;

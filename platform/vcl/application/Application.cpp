@@ -1,6 +1,5 @@
 #include "vcl/Application.h"
 
-#include "rtl/Exception.h"
 #include "rtl/Program.h"
 #include "vcl/Dialogs.h"
 #include "win32/windows.h"
@@ -21,16 +20,6 @@
 namespace vcl {
 
 TApplication Application;
-
-void Guarded(const std::function<void()>& handler) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        Application.ShowException(e);
-    } catch (...) {
-        Application.ShowException(rtl::Exception("Unknown exception"));
-    }
-}
 
 namespace {
 
@@ -67,7 +56,12 @@ bool exiting = false;
 
 }  // namespace
 
-TApplication::TApplication() : TComponent(nullptr) {}
+TApplication::TApplication() : TComponent(nullptr) {
+    SetExceptionHandler([](const std::exception& e) { Application.ShowException(e); });
+    SetFormClosedHandler([](TForm& form) {
+        if (Application.MainForm() == &form) Application.Terminate();
+    });
+}
 
 namespace {
 // What is still alive when the program's statics go. Qt's own statics may be gone already, so
@@ -146,6 +140,12 @@ void TApplication::Terminate() {
 }
 
 std::string TApplication::Title() const { return has_title_ ? title_ : program_name(); }
+
+void TApplication::SetTitle(std::string title) {
+    title_ = std::move(title);
+    has_title_ = true;
+    if (this == &Application) SetApplicationTitle(title_);
+}
 
 bool TApplication::SetIcon(const std::string& file) {
     const QIcon icon(QString::fromStdString(file));

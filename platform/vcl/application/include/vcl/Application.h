@@ -1,5 +1,8 @@
-// The application object: start, message loop, exceptions, message boxes, help.
+// The application object: start, message loop, exceptions, message boxes, help. The top of the
+// GUI layer: nothing below includes this; what the floors below need of it (where escaped
+// exceptions go, the title, the end of the loop with the main form) it hands them on creation.
 #pragma once
+#include "vcl/Events.h"
 #include "vcl/Forms.h"
 
 #include <cstdint>
@@ -12,10 +15,6 @@
 class QApplication;
 
 namespace vcl {
-
-// Runs an event handler; an exception that escapes it is shown with Application.ShowException and
-// the program goes on. Qt never sees an exception.
-void Guarded(const std::function<void()>& handler) noexcept;
 
 // Message box flags and answers (Application.MessageBox).
 constexpr std::int32_t MB_OK = 0x00;
@@ -68,10 +67,8 @@ public:
 
     // Default: the program file's name without its extension.
     std::string Title() const;
-    void SetTitle(std::string title) {
-        title_ = std::move(title);
-        has_title_ = true;
-    }
+    // The application object's title is also the one its dialogs show.
+    void SetTitle(std::string title);
 
     // The icon of every window: an image file or a Qt resource (SVG through Qt's SVG plugin).
     // False, and nothing changes, when it cannot be drawn.
