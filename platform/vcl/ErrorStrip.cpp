@@ -41,6 +41,29 @@ protected:
     }
 };
 
+// Each line as the memo shows it, UTF-8 when it is valid UTF-8 and Latin-1 when not, so that one
+// odd line garbles only itself.
+QString shown_lines(std::string_view bytes) {
+    QString text;
+    while (!bytes.empty()) {
+        const std::size_t end = std::min(bytes.find('\n'), bytes.size() - 1) + 1;
+        text += ToQString(bytes.substr(0, end));
+        bytes.remove_prefix(end);
+    }
+    return text;
+}
+
+// How many of `bytes` end before a UTF-8 character whose rest has not come yet.
+std::size_t before_open_character(std::string_view bytes) {
+    for (std::size_t back = 1; back <= std::min<std::size_t>(3, bytes.size()); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: the start lies further back
+        const std::size_t length = byte >= 0xF0 && byte <= 0xF4 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 1;
+        return length > back && byte < 0xF5 ? bytes.size() - back : bytes.size();
+    }
+    return bytes.size();
+}
+
 }  // namespace
 
 double ContrastRatio(const QColor& a, const QColor& b) {
@@ -74,7 +97,7 @@ TErrorStrip::TErrorStrip(QWidget* parent) : refresh_(std::make_unique<QTimer>())
     apply_colours();
     refresh_->setSingleShot(true);
     refresh_->setInterval(RefreshMs);
-    QObject::connect(refresh_.get(), &QTimer::timeout, [this] { Flush(); });
+    QObject::connect(refresh_.get(), &QTimer::timeout, [this] { catch_up(true); });
 }
 
 TErrorStrip::~TErrorStrip() = default;
@@ -111,19 +134,24 @@ void TErrorStrip::AddNotice(const std::string& line) {
     Flush();
 }
 
-void TErrorStrip::Flush() {
+void TErrorStrip::Flush() { catch_up(false); }
+
+void TErrorStrip::catch_up(bool hold_open_character) {
     refresh_->stop();
     QScrollBar* bar = view_->verticalScrollBar();
     const bool at_end = bar->value() == bar->maximum();
+    // A character split between two writes waits for its rest, unless this is the last look.
+    const std::size_t until = hold_open_character ? before_open_character(text_) : text_.size();
     if (rebuild_) {
-        view_->setPlainText(ToQString(ShownText()));
+        view_->setPlainText(shown_lines((cut_ ? std::string(cut_note) : std::string()) + text_.substr(0, until)));
         rebuild_ = false;
-    } else if (shown_bytes_ < text_.size()) {
+        shown_bytes_ = until;
+    } else if (shown_bytes_ < until) {
         QTextCursor end(view_->document());
         end.movePosition(QTextCursor::End);
-        end.insertText(ToQString(std::string_view(text_).substr(shown_bytes_)));
+        end.insertText(shown_lines(std::string_view(text_).substr(shown_bytes_, until - shown_bytes_)));
     }
-    shown_bytes_ = text_.size();
+    shown_bytes_ = std::max(shown_bytes_, until);
     if (at_end) bar->setValue(bar->maximum());
 }
 

@@ -61,6 +61,22 @@ TEST_F(ErrorStripTest, AppendsCatchUpOnScreenWithinARefreshWithoutAnExplicitFlus
     EXPECT_TRUE(QTest::qWaitFor([&] { return on_screen() == "late\n"; }, 5000));
 }
 
+// Before, each refresh decoded what had come since the last as one piece: a character split
+// between two writes, or one Latin-1 line among UTF-8 ones, turned the whole piece into Latin-1.
+TEST_F(ErrorStripTest, ACharacterSplitBetweenWritesAndAnOddLineShowAsTheirOwnBytesSay) {
+    vcl::TErrorStrip& strip = memo->ErrorStrip();
+    strip.Append("caf\xC3");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return on_screen() == "caf"; }, 5000)) << on_screen();
+    strip.Append("\xA9 ok\nlatin \xE9\nlast \xE2\x82\xAC");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return on_screen() == "caf\xC3\xA9 ok\nlatin \xC3\xA9\nlast \xE2\x82\xAC"; }, 5000))
+        << on_screen();
+    // At the end nothing waits: a lead byte whose rest never came shows as it stands.
+    strip.Append("\xE2\x82");
+    strip.Flush();
+    EXPECT_EQ(on_screen(), "caf\xC3\xA9 ok\nlatin \xC3\xA9\nlast \xE2\x82\xAC\xC3\xA2\xC2\x82");
+}
+
 TEST_F(ErrorStripTest, KeepsTheLastMebibyteFromALineStartWithANoteInFront) {
     vcl::TErrorStrip& strip = memo->ErrorStrip();
     const std::string line(99, 'e');

@@ -46,6 +46,7 @@ public:
 
 private:
     void apply_colours();
+    void catch_up(bool hold_open_character);
 
     QPlainTextEdit* view_;
     std::unique_ptr<QTimer> refresh_;
