@@ -319,9 +319,14 @@ TEST_F(CommandLineRun, ARunThatGoesWrongOutsideTheExampleSaysSoInItsStatus) {
          0,
          "Permission denied"},
     };
+    // Gone, or ended and left to a parent that does not collect it.
+    const auto ended = [](const std::string& pid) {
+        const std::string stat = read_file("/proc/" + pid + "/stat");
+        return stat.empty() || stat.find(") Z ") != std::string::npos;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        write_example(dir / "x.exe", c.script);
+        write_example(dir / "x.exe", "echo $$ > pid; " + c.script);
         c.arrange();
         const Outcome outcome = run("x.exe", {}, {}, c.env);
         EXPECT_EQ(outcome.status, c.status);
@@ -331,6 +336,15 @@ TEST_F(CommandLineRun, ARunThatGoesWrongOutsideTheExampleSaysSoInItsStatus) {
         }
         EXPECT_LE(outcome.err.size(), 1024u);
         EXPECT_NE(outcome.err.find(c.err_holds), std::string::npos) << outcome.err;
+        // A stopped run leaves nothing running.
+        const std::string example = read_file(dir / "pid");
+        if (!example.empty()) {
+            const std::string pid = example.substr(0, example.find('\n'));
+            for (int i = 0; i < 100 && !ended(pid); ++i) ::usleep(50000);
+            EXPECT_TRUE(ended(pid)) << "the example is still running";
+            if (!ended(pid)) ::kill(std::stoi(pid), SIGKILL);
+        }
+        fs::remove(dir / "pid");
         // Back as it was for the next case.
         fs::remove_all(dir / "Std~");
         fs::remove(elsewhere);
