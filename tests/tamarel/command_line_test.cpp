@@ -94,6 +94,9 @@ struct Outcome {
     std::string err;
 };
 
+// Nowhere to show a window, the interpreter and the output limit as by default.
+const Args quiet_environment{"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "COMSPEC=", "TAMAREL_OUTPUT_LIMIT="};
+
 // Where it starts, what it reads, and variables besides the display's.
 struct Setting {
     fs::path cwd = {};
@@ -106,7 +109,7 @@ Outcome run_tamarel(const fs::path& program, const Args& args, const Setting& se
     Args argv{program.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     test_support::ChildOptions options;
-    options.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "COMSPEC=", "TAMAREL_OUTPUT_LIMIT="};
+    options.env = quiet_environment;
     options.env.insert(options.env.end(), setting.env.begin(), setting.env.end());
     options.cwd = setting.cwd;
     options.input = test_support::Stream::file(scratch.write("in", setting.input));
@@ -358,7 +361,7 @@ TEST_F(CommandLineRun, OutputArrivesWhileTheExampleStillRuns) {
     test_support::Watchdog watchdog("--run of an example that waits", std::chrono::seconds(60));
     add_compiled_example(folder.path(), "wait_for_go", "wait_for_go.exe");
     test_support::ChildOptions options;
-    options.env = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "COMSPEC=", "TAMAREL_OUTPUT_LIMIT="};
+    options.env = quiet_environment;
     options.cwd = start.path();
     options.input = test_support::Stream::file("/dev/null");
     test_support::ChildProcess child({(folder.path() / "Tamarel").string(), "--run", "wait_for_go.exe"}, options);
@@ -367,6 +370,34 @@ TEST_F(CommandLineRun, OutputArrivesWhileTheExampleStillRuns) {
     write_file(folder.path() / "go", "");
     EXPECT_EQ(child.read_rest(), "second\r\n");
     EXPECT_EQ(child.wait(), 0);
+}
+
+// A reader that goes away (`| head`) ends the run, as it ends any command that writes to it, and
+// not only at the output limit.
+TEST_F(CommandLineRun, AReaderThatGoesAwayStopsTheRun) {
+    test_support::Watchdog watchdog("--run into a reader that goes away", std::chrono::seconds(60));
+    write_example(folder.path() / "endless.exe", "echo $$ > pid; trap '' PIPE; while :; do echo 0123456789; done");
+    test_support::ChildOptions options;
+    options.env = quiet_environment;
+    options.cwd = start.path();
+    options.input = test_support::Stream::file("/dev/null");
+    test_support::ChildProcess pipeline(
+        {"/bin/sh", "-c", "{ \"$0\" --run endless.exe; echo $? > status; } | head -c 25",
+         (folder.path() / "Tamarel").string()},
+        options);
+    EXPECT_EQ(pipeline.read_rest(), "0123456789\r\n0123456789\r\n0");
+    EXPECT_EQ(pipeline.wait(), 0);
+    EXPECT_EQ(read_file(start.path() / "status"), std::to_string(128 + SIGPIPE) + "\n")
+        << "as a broken pipe ends a command";
+    const std::string example = read_file(folder.path() / "pid");
+    ASSERT_FALSE(example.empty());
+    const std::string stat_file = "/proc/" + example.substr(0, example.find('\n')) + "/stat";
+    const auto ended = [&] {
+        const std::string stat = read_file(stat_file);
+        return stat.empty() || stat.find(") Z ") != std::string::npos;
+    };
+    for (int i = 0; i < 100 && !ended(); ++i) ::usleep(50000);
+    EXPECT_TRUE(ended()) << "the example is still running";
 }
 
 // Running processes of `group` other than `leader`.
@@ -401,9 +432,7 @@ TEST_F(CommandLineRun, CtrlCAtTheTerminalEndsTheExampleAndTheBrowserReportsIt) {
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text(*entry);
         bool dropped = false;
-        for (const char* name :
-             {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=", "COMSPEC=", "TAMAREL_OUTPUT_LIMIT="})
-            dropped = dropped || text.rfind(name, 0) == 0;
+        for (const std::string& name : quiet_environment) dropped = dropped || text.rfind(name, 0) == 0;
         if (!dropped) env_texts.push_back(text);
     }
     std::vector<char*> env;
