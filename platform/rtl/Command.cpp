@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <vector>
 
 extern char** environ;
@@ -497,22 +498,35 @@ void CommandProcess::SignalGroup(int signal) const {
     }
     // Each found process is held by a process descriptor, and taken only when it is still the
     // child of the parent it was found under: an id that was given to another process meanwhile
-    // is never signalled. All are held before any is signalled, since a parent that ends hands
-    // its children to another.
-    std::vector<int> held;
-    for (const ProcessEntry& found : descendants(pid_)) {
-        const int fd = static_cast<int>(::syscall(SYS_pidfd_open, found.pid, 0));
-        if (fd < 0) continue;
-        const std::optional<ProcessEntry> now = read_process(found.pid);
-        if (now && now->parent == found.parent)
-            held.push_back(fd);
-        else
-            ::close(fd);
-    }
+    // is never signalled. Each is stopped as it is found and the search goes on until it finds no
+    // one new, so that none starts another unseen, and none ends and hands its children to
+    // another before all have the signal.
+    const auto send = [](int fd, int sent) { ::syscall(SYS_pidfd_send_signal, fd, sent, nullptr, 0); };
     // Our own child keeps its id until it is collected.
+    if (running_) ::kill(pid_, SIGSTOP);
+    std::vector<int> held;
+    std::set<pid_t> seen;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const ProcessEntry& found : descendants(pid_)) {
+            if (!seen.insert(found.pid).second) continue;
+            const int fd = static_cast<int>(::syscall(SYS_pidfd_open, found.pid, 0));
+            if (fd < 0) continue;
+            const std::optional<ProcessEntry> now = read_process(found.pid);
+            if (!now || now->parent != found.parent) {
+                ::close(fd);
+                continue;
+            }
+            send(fd, SIGSTOP);
+            held.push_back(fd);
+            grew = true;
+        }
+    }
     if (running_) ::kill(pid_, signal);
+    for (const int fd : held) send(fd, signal);
+    if (running_) ::kill(pid_, SIGCONT);
     for (const int fd : held) {
-        ::syscall(SYS_pidfd_send_signal, fd, signal, nullptr, 0);
+        send(fd, SIGCONT);
         ::close(fd);
     }
 }
