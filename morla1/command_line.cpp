@@ -1,4 +1,5 @@
-// The command line: --list, --help, --version and the refusals, answered without a display.
+// The command line: --list, --help, --version and the refusals, answered without a display
+// (--run is command_run.cpp's).
 #include "morla1/CommandLine.h"
 
 #include "morla1/Form1.h"
@@ -10,18 +11,24 @@
 
 const char* const usage_text =
     "Usage: Tamarel [OPTION]\n"
+    "       Tamarel --run NAME [ARG...]\n"
     "Browses the example programs (*.exe) beside its own program file: runs the one picked\n"
     "through nulstrip into the capture file Std~ and shows it. With no option it opens its\n"
     "window, which needs a graphical display.\n"
     "\n"
     "  --list               print the names the window would list, one per line\n"
+    "  --run NAME [ARG...]  run the listed example NAME with the ARGs as a pick runs it, with\n"
+    "                       this terminal's standard input; Std~'s bytes go to standard output\n"
+    "                       as they are written, the run's error stream to standard error\n"
     "  --help               print this text\n"
     "  --version            print the version\n"
     "\n"
     "Arguments that do not begin with '-' are ignored.\n"
     "\n"
     "Exit status: 0 for the window, --list, --help and --version; 1 without a display;\n"
-    "2 for an unknown option.\n";
+    "2 for an unknown option, or a NAME that --list does not print. --run exits with the\n"
+    "example's exit status (128+N when signal N ended it), or 125 when the run wrote no Std~,\n"
+    "124 when the output limit stopped it, 123 when the filter failed.\n";
 
 namespace {
 

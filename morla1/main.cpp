@@ -12,10 +12,7 @@
 int main(int argc, char** argv) {
     // Options are answered before any application object exists: they need no display.
     const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), DisplayAvailable());
-    if (line.action == CommandAction::run) {
-        std::fputs("Tamarel: --run is not built yet\n", stderr);
-        return 2;
-    }
+    if (line.action == CommandAction::run) return RunListedExample(line, stdout, stderr);
     if (line.action != CommandAction::window) return AnswerCommandLine(line, stdout, stderr);
     try {
         vcl::Application.Initialize();

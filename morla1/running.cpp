@@ -16,9 +16,6 @@
 
 namespace {
 
-// Created or emptied by the interpreter's redirection on every run; never by the browser.
-const char* const output_file = "Std~";
-
 // The filter's exit status when it copied everything.
 constexpr std::int32_t filter_succeeded = 0;
 
@@ -63,17 +60,26 @@ std::string outcome_suffix(const RunOutcome& outcome, std::uint64_t output_limit
     return clean ? std::string() : " (" + rtl::DescribeExampleStatus(outcome.example) + ")";
 }
 
+// Created or emptied by the interpreter's redirection on every run; never by the browser.
+const char* const output_file = "Std~";
+
+std::string example_command(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& program_folder) {
+    // The listed file itself, never an option of the interpreter or a namesake along PATH, each
+    // argument one literal word; our run helper in front of it tells how it ended.
+    std::string command = rtl::LocalProgramWord(program);
+    for (const std::string& argument : arguments) command += " " + rtl::QuoteForInterpreter(argument);
+    command += std::string(" | nulstrip > ") + output_file;
+    const std::string helper = rtl::RunHelperWord(program_folder);
+    if (!helper.empty()) command.insert(0, helper + " ");
+    return command;
+}
+
 bool run_example(const std::string& program, const RunInput& input) {
     set_excuse("");
     vcl::TErrorStrip& errors = Form1->Memo1->ErrorStrip();
     errors.Clear();
-    // The listed file itself, never an option of the interpreter or a namesake along PATH, each
-    // argument one literal word; our run helper in front of it tells how it ended.
-    std::string command = rtl::LocalProgramWord(program);
-    for (const std::string& argument : input.arguments) command += " " + rtl::QuoteForInterpreter(argument);
-    command += std::string(" | nulstrip > ") + output_file;
-    const std::string helper = rtl::RunHelperWord(program_directory);
-    if (!helper.empty()) command.insert(0, helper + " ");
+    const std::string command = example_command(program, input.arguments, program_directory);
     // A program that reads input gets it before it runs: nobody can type to it meanwhile.
     const rtl::UniqueFd standard_input =
         input.text ? rtl::DescriptorHolding(*input.text) : rtl::OpenRegularFile(input_file_name(program));

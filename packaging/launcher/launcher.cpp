@@ -521,6 +521,22 @@ private:
     refuse("cannot start the browser " + program + ": " + error_text(errno));
 }
 
+// True when the browser answers these arguments without its program folder: --help, --version, an
+// option it refuses, or --run without a NAME. It reads them as the browser does: arguments that do
+// not begin with '-' are ignored, "--" ends the options, --run takes the rest for the example, and
+// --help and --version win over --list wherever they stand. --list and --run NAME need the folder
+// the window would use.
+bool answered_without_folder(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.empty() || arg[0] != '-' || arg == "--list") continue;
+        if (arg == "--") return false;
+        if (arg == "--run") return i + 1 == argc;
+        return true;
+    }
+    return false;
+}
+
 // Says why, on the error stream and, away from a terminal, in a message box; the launcher's status
 // is then 1.
 int report(const std::string& text, const std::string& message_program) {
@@ -560,6 +576,9 @@ int main(int argc, char** argv) {
             refuse("no browser in the program folder " + installed.path);
         if (installed.path.find('\n') != std::string::npos)
             refuse("the program folder's name " + installed.path + " holds a line break");
+        // Options that need no folder reach the installed browser before any folder of the user's
+        // is made or changed.
+        if (answered_without_folder(argc, argv)) start(join(installed.path, browser_name), argc, argv);
 
         // An install into the user's own prefix is a program folder they can write. Root gets a
         // folder of its own as well, so that a system folder never receives a capture file.

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <vector>
 
 extern char** environ;
@@ -258,13 +260,23 @@ std::int32_t exit_status(int status) {
     return -1;
 }
 
-// True when the process that /proc's `stat_file` describes belongs to `group` and has not ended.
-bool member_running(const std::string& stat_file, pid_t group) {
+// One process as /proc shows it.
+struct ProcessEntry {
+    pid_t pid = 0;
+    char state = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+
+    bool running() const { return state != 'Z' && state != 'X'; }
+};
+
+// What /proc tells of `pid` now; nullopt when it is gone.
+std::optional<ProcessEntry> read_process(pid_t pid) {
     // Read plainly: a process that ends meanwhile makes the read fail (ESRCH), which a stream
     // would throw for.
     std::string stat;
-    const int fd = ::open(stat_file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    const int fd = ::open(("/proc/" + std::to_string(pid) + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
     char chunk[512];
     ssize_t got;
     while ((got = ::read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
@@ -272,11 +284,45 @@ bool member_running(const std::string& stat_file, pid_t group) {
     ::close(fd);
     // The command name in parentheses may hold anything; the fields after it are plain.
     const std::size_t close = stat.rfind(')');
-    if (close == std::string::npos) return false;
-    char state = 0;
-    long parent = 0, pgrp = 0;
-    if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &state, &parent, &pgrp) != 3) return false;
-    return pgrp == group && state != 'Z' && state != 'X';
+    if (close == std::string::npos) return std::nullopt;
+    ProcessEntry entry;
+    entry.pid = pid;
+    long parent = 0, group = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %ld %ld", &entry.state, &parent, &group) != 3) return std::nullopt;
+    entry.parent = static_cast<pid_t>(parent);
+    entry.group = static_cast<pid_t>(group);
+    return entry;
+}
+
+// Every process /proc shows now.
+std::vector<ProcessEntry> all_processes() {
+    std::vector<ProcessEntry> entries;
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return entries;
+    while (const dirent* entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        if (const auto process = read_process(static_cast<pid_t>(std::atol(entry->d_name))))
+            entries.push_back(*process);
+    }
+    ::closedir(proc);
+    return entries;
+}
+
+// The processes descended from `root` now, root itself not among them.
+std::vector<ProcessEntry> descendants(pid_t root) {
+    const std::vector<ProcessEntry> entries = all_processes();
+    std::vector<ProcessEntry> found;
+    std::vector<pid_t> parents{root};
+    while (!parents.empty()) {
+        const pid_t parent = parents.back();
+        parents.pop_back();
+        for (const ProcessEntry& entry : entries)
+            if (entry.parent == parent && entry.pid != root) {
+                found.push_back(entry);
+                parents.push_back(entry.pid);
+            }
+    }
+    return found;
 }
 
 // A shell takes these bytes literally in a word; anything else is quoted.
@@ -361,6 +407,8 @@ bool CommandProcess::Start(const std::string& command, const CommandOptions& opt
     close_pipes();
     errors_ended_ = false;
     report_.clear();
+    report_ended_ = false;
+    own_group_ = options.own_group;
 
     ChildEnds ends;
     const auto give_up = [&] {
@@ -381,12 +429,14 @@ bool CommandProcess::Start(const std::string& command, const CommandOptions& opt
         status_fd_ = ends_of[0];
         ends.status_write = ends_of[1];
         make_nonblocking(status_fd_);
-        if (!make_pipe(ends_of)) return give_up();
-        ends.watch_read = ends_of[0];
-        watch_fd_ = ends_of[1];
+        if (options.own_group) {
+            if (!make_pipe(ends_of)) return give_up();
+            ends.watch_read = ends_of[0];
+            watch_fd_ = ends_of[1];
+        }
     }
     ends.standard_input = options.standard_input;
-    pid_ = spawn_interpreter(command, options.last_search_dir, true, ends, options.file_size_limit);
+    pid_ = spawn_interpreter(command, options.last_search_dir, options.own_group, ends, options.file_size_limit);
     if (pid_ == 0) return give_up();
     // Only the command holds these ends now, so that the pipes end with it.
     for (int* fd : {&ends.error_write, &ends.status_write, &ends.watch_read}) close_fd(*fd);
@@ -413,6 +463,7 @@ ExampleStatus CommandProcess::ExampleEnd() {
         ssize_t got;
         while ((got = ::read(status_fd_, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
             if (got > 0) report_.append(chunk, static_cast<std::size_t>(got));
+        if (got == 0) report_ended_ = true;
     }
     return ParseRunReport(report_);
 }
@@ -440,25 +491,60 @@ std::int32_t CommandProcess::Wait() {
 }
 
 void CommandProcess::SignalGroup(int signal) const {
-    if (pid_ > 0) ::kill(-pid_, signal);
+    if (pid_ <= 0) return;
+    if (own_group_) {
+        ::kill(-pid_, signal);
+        return;
+    }
+    // Each found process is held by a process descriptor, and taken only when it is still the
+    // child of the parent it was found under: an id that was given to another process meanwhile
+    // is never signalled. Each is stopped as it is found and the search goes on until it finds no
+    // one new, so that none starts another unseen, and none ends and hands its children to
+    // another before all have the signal.
+    const auto send = [](int fd, int sent) { ::syscall(SYS_pidfd_send_signal, fd, sent, nullptr, 0); };
+    // Our own child keeps its id until it is collected.
+    if (running_) ::kill(pid_, SIGSTOP);
+    std::vector<int> held;
+    std::set<pid_t> seen;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const ProcessEntry& found : descendants(pid_)) {
+            if (!seen.insert(found.pid).second) continue;
+            const int fd = static_cast<int>(::syscall(SYS_pidfd_open, found.pid, 0));
+            if (fd < 0) continue;
+            const std::optional<ProcessEntry> now = read_process(found.pid);
+            if (!now || now->parent != found.parent) {
+                ::close(fd);
+                continue;
+            }
+            send(fd, SIGSTOP);
+            held.push_back(fd);
+            grew = true;
+        }
+    }
+    if (running_) ::kill(pid_, signal);
+    for (const int fd : held) send(fd, signal);
+    if (running_) ::kill(pid_, SIGCONT);
+    for (const int fd : held) {
+        send(fd, SIGCONT);
+        ::close(fd);
+    }
 }
 
 bool CommandProcess::GroupAlive() const {
-    if (pid_ <= 0 || (::kill(-pid_, 0) != 0 && errno != EPERM)) return false;
+    if (pid_ <= 0) return false;
+    if (!own_group_) {
+        if (running_) return true;
+        for (const ProcessEntry& found : descendants(pid_))
+            if (found.running()) return true;
+        return false;
+    }
+    if (::kill(-pid_, 0) != 0 && errno != EPERM) return false;
     // The group still has members; those that have ended and wait for a parent that never
     // collects them (an init that does not reap orphans) do not count.
-    DIR* proc = ::opendir("/proc");
-    if (proc == nullptr) return true;
-    bool alive = false;
-    while (const dirent* entry = ::readdir(proc)) {
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-        if (member_running(std::string("/proc/") + entry->d_name + "/stat", pid_)) {
-            alive = true;
-            break;
-        }
-    }
-    ::closedir(proc);
-    return alive;
+    for (const ProcessEntry& entry : all_processes())
+        if (entry.group == pid_ && entry.running()) return true;
+    return false;
 }
 
 }  // namespace rtl

@@ -148,6 +148,41 @@ as_installer :
 
 folder=$work/data/tamarel
 
+# ---- options answered without a folder: the installed browser gets them, and no folder is touched
+
+mkdir -p "$work/fresh/data" "$work/fresh/home"
+give "$work/fresh"
+answered() { # answered HOME ARG...: the installed browser starts with the ARGs; nothing is made for the user
+    local home=$1
+    shift
+    rm -f "$report"
+    (cd "$start" && timeout 20 $user_run env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_DATA_HOME= \
+        "$prefix/$bindir/Tamarel" "$@") 2>"$errors" || fail "with $*, the launcher ended with status $?: $(cat "$errors")"
+    local expected
+    expected=$({ printf '%s\n%s\n' "$installed/Tamarel" "$start"; printf '[%s]\n' "$@"; echo "version 1"; })
+    [ "$(cat "$report" 2>/dev/null)" = "$expected" ] ||
+        fail "with $*, expected the installed browser, got: $(cat "$report" 2>/dev/null) $(cat "$errors")"
+    [ -z "$(ls -A "$work/fresh/home")" ] || fail "with $*, the launcher made $(ls -A "$work/fresh/home")"
+}
+# A home that is not there would be refused on the usual way.
+answered "$work/fresh/home/missing" --version
+absent "$work/fresh/home/missing"
+answered "$work/fresh/home" --help
+answered "$work/fresh/home" --list --help "a  b"
+answered "$work/fresh/home" x --bogus
+answered "$work/fresh/home" --list -h --run a.exe
+answered "$work/fresh/home" --run
+# --list and --run NAME need the user's folder: made, and the browser started through it.
+for args in "--list" "--run|a.exe|--help" "--|--version"; do
+    IFS='|' read -r -a words <<<"$args"
+    rm -f "$report"
+    (cd "$start" && timeout 20 $user_run env -u DISPLAY -u WAYLAND_DISPLAY HOME="$work/fresh/home" XDG_DATA_HOME= \
+        "$prefix/$bindir/Tamarel" "${words[@]}") 2>"$errors" || fail "with $args, the launcher ended with status $?"
+    [ "$(head -n 1 "$report" 2>/dev/null)" = "$work/fresh/home/.local/share/tamarel/Tamarel" ] ||
+        fail "with $args, expected the browser of the user's folder, got: $(cat "$report" 2>/dev/null) $(cat "$errors")"
+done
+rm -rf "$work/fresh"
+
 # ---- the folder, kept up to date
 
 # First start: the folder is made, with links to all that is installed but the capture file, hidden

@@ -341,4 +341,47 @@ TEST(CommandProcess, LimitsTheSizeOfEveryFileTheCommandWrites) {
     EXPECT_EQ(std::filesystem::file_size(temp / "big"), 100000u);
 }
 
+// Without a group of its own the command is in ours, as a shell's foreground command is, and
+// what it started (a grandchild here) is still found and stopped through it; the run helper gets
+// its status pipe but no watchdog, whose end would stop our group.
+TEST(CommandProcess, StaysInOurGroupWhenAskedAndStillStopsWhatItStarted) {
+    TempDir temp;
+    CurrentDirScope enter(temp.path());
+    EnvScope comspec("COMSPEC", std::nullopt);
+    rtl::CommandProcess process;
+    rtl::CommandOptions options;
+    options.own_group = false;
+    options.helper_pipes = true;
+    const std::string names = "printf '%s %s' \"${" + std::string(rtl::RunStatusFdVariable) + "-none}\" \"${" +
+                              rtl::RunWatchFdVariable + "-none}\" > names; ";
+    ASSERT_TRUE(process.Start(names + "(sh -c 'echo $$ > grandchild; exec sleep 30'; true) & sleep 30", options));
+    for (int i = 0; i < 500 && read_file(temp / "grandchild").empty(); ++i) ::usleep(10000);
+    const pid_t grandchild = std::stoi(read_file(temp / "grandchild"));
+    EXPECT_EQ(::getpgid(grandchild), ::getpgrp());
+    EXPECT_EQ(::getpgid(process.Group()), ::getpgrp());
+    const std::string given = read_file(temp / "names");
+    EXPECT_NE(given.rfind("none ", 0), 0u) << given;
+    EXPECT_EQ(given.substr(given.find(' ')), " none");
+    EXPECT_TRUE(process.GroupAlive());
+    process.ExampleEnd();
+    EXPECT_FALSE(process.ReportEnded()) << "the command holds the status pipe";
+
+    process.SignalGroup(SIGKILL);
+    EXPECT_EQ(process.Wait(), 128 + SIGKILL);
+    // Gone, or ended and left to a parent that does not collect it.
+    const auto ended = [&] {
+        const std::string stat = read_file("/proc/" + std::to_string(grandchild) + "/stat");
+        return stat.empty() || stat.find(") Z ") != std::string::npos;
+    };
+    for (int i = 0; i < 500 && !ended(); ++i) ::usleep(10000);
+    EXPECT_TRUE(ended()) << "the grandchild was not stopped";
+    EXPECT_FALSE(process.GroupAlive());
+    for (int i = 0; i < 500 && !process.ReportEnded(); ++i) {
+        process.ExampleEnd();
+        ::usleep(10000);
+    }
+    EXPECT_TRUE(process.ReportEnded());
+    EXPECT_TRUE(no_child_left());
+}
+
 }  // namespace

@@ -36,5 +36,16 @@ bool DisplayAvailable();
 // Answers every action but window and run: writes to `out` and `err`, returns the exit status.
 int AnswerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err);
 
+// Answers --run: runs the example `line.run_name`, one of the names --list prints, as a pick runs
+// it (the same command line, the same capture file in the program folder), but in our process
+// group with our standard input, so that typed input and the terminal's Ctrl+C reach it. The
+// capture file's bytes go to `out` as they are written, the run's error stream to `err`. Returns
+// the example's exit status (128+N for a signal N, 126 or 127 when it could not be started), or:
+//   2    the name is not listed
+//   125  the run wrote no capture file
+//   124  the output limit stopped it
+//   123  the filter failed to copy everything
+int RunListedExample(const CommandLine& line, std::FILE* out, std::FILE* err);
+
 // What --help prints.
 extern const char* const usage_text;

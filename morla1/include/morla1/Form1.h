@@ -149,6 +149,14 @@ struct RunInput {
     // link), else end-of-input.
     std::optional<std::string> text;
 };
+// The capture file, in the current directory: created or emptied by the interpreter's redirection
+// on every run, never by the browser.
+extern const char* const output_file;
+// The command line of a run of `program` of the current directory with `arguments`: the
+// example's word, behind the run helper of `program_folder` when there is one there, each
+// argument one literal word, piped through the filter into the capture file.
+std::string example_command(const std::string& program, const std::vector<std::string>& arguments,
+                            const std::string& program_folder);
 // Runs the example through the filter into the capture file and shows it; false when this run did
 // not write the capture file (an older one is not its output). last_run() says how it ended.
 bool run_example(const std::string& program, const RunInput& input = {});

@@ -35,19 +35,24 @@ struct CommandOptions {
     bool pipe_errors = false;
     // A status pipe and a watchdog pipe for the run helper, named in the command's environment
     // (see RunHelper.h). The watchdog's other end stays here: when this process ends, however it
-    // ends, the helper ends the command's group.
+    // ends, the helper ends the command's group. Without a group of its own the command gets the
+    // status pipe alone: the helper's ending of its group would reach ours.
     bool helper_pipes = false;
     // The largest file any process of the command may write, in bytes (RLIMIT_FSIZE, set before
     // the interpreter starts, so it holds from its first write: a write past it fails and raises
     // SIGXFSZ); 0 for none. It can only lower the limit the command would have had.
     std::uint64_t file_size_limit = 0;
-    // A descriptor the command reads as its standard input in place of /dev/null; -1 for none. The
-    // caller keeps it and closes it.
+    // A descriptor the command reads as its standard input in place of /dev/null (0 passes ours
+    // on); -1 for none. The caller keeps it and closes it.
     int standard_input = -1;
+    // False: the command stays in our process group, as a command a shell runs in the foreground
+    // does, so that the terminal's Ctrl+C reaches it. The "group" below is then the interpreter
+    // and the processes descended from it.
+    bool own_group = true;
 };
 
-// A command started as RunCommand does, but in a process group of its own, so that everything it
-// starts can be stopped together; the caller waits for it in its own way.
+// A command started as RunCommand does, but in a process group of its own (unless asked otherwise),
+// so that everything it starts can be stopped together; the caller waits for it in its own way.
 class CommandProcess {
 public:
     CommandProcess() = default;
@@ -68,12 +73,14 @@ public:
     std::int32_t Wait();
     // The interpreter's exit status once finished, else -1.
     std::int32_t ExitStatus() const { return status_; }
-    // Sends `signal` to every process of the command's group that is still there.
+    // Sends `signal` to every process of the command's group that is still there. Without a group
+    // of its own: to the interpreter and every process descended from it now (one whose parent
+    // has ended and left it to another is no longer found).
     void SignalGroup(int signal) const;
     // True while a process of the group is still running (the interpreter included until it is
     // collected); ended processes that nobody collects do not count.
     bool GroupAlive() const;
-    // The interpreter's process id, which is also the group's; 0 before Start.
+    // The interpreter's process id, which is also the group's when it has its own; 0 before Start.
     pid_t Group() const { return pid_; }
 
     // The read end of the command's standard error (non-blocking) with pipe_errors, else -1. It
@@ -88,6 +95,12 @@ public:
     // How the example ended, as the run helper reported it on the status pipe; unknown until it
     // has (the helper reports just before it exits, so at the latest once the interpreter has).
     ExampleStatus ExampleEnd();
+    // The read end of the status pipe (non-blocking) with helper_pipes, else -1.
+    int ReportDescriptor() const { return status_fd_; }
+    // True once ExampleEnd has read the end of the status pipe: every process of the command that
+    // held it (the interpreter and what it started, the example aside) has ended. True without
+    // the pipe.
+    bool ReportEnded() const { return status_fd_ < 0 || report_ended_; }
 
 private:
     void collect(int wait_flags);
@@ -102,6 +115,8 @@ private:
     int status_fd_ = -1;  // the helper's reports, read end
     int watch_fd_ = -1;   // the watchdog's write end, never written: only its closing counts
     std::string report_;  // what the helper reported so far
+    bool report_ended_ = false;
+    bool own_group_ = true;
 };
 
 }  // namespace rtl
