@@ -459,6 +459,36 @@ void measure_picks(const std::string& self, const fs::path& dir, const std::stri
     ::unsetenv("TAMAREL_BENCH_BYTES");
 }
 
+// A flood with the output limit off: the browser's memory while an example writes gigabytes. The
+// memo keeps a window during the run and a part of the file after it, so the peak stays bounded
+// whatever the size.
+void measure_flood(const std::string& self, const fs::path& dir, const std::string& nulstrip,
+                   const std::string& writer) {
+    fs::create_directory(dir);
+    fs::create_symlink(nulstrip, dir / "nulstrip");
+    for (const char* name : {"!0.exe", "!1.exe"}) {
+        std::ofstream(dir / name) << "#!/bin/sh\ntrue\n";
+        fs::permissions(dir / name, fs::perms::owner_all);
+    }
+    fs::create_symlink(writer, dir / "big.exe");
+    const char* mib_text = std::getenv("TAMAREL_BENCH_FLOOD_MIB");
+    const long long mib = mib_text ? std::atoll(mib_text) : 3072;
+    ::setenv("TAMAREL_BENCH_BYTES", std::to_string(mib << 20).c_str(), 1);
+    ::setenv("TAMAREL_OUTPUT_LIMIT", "0", 1);
+    const std::vector<double> flood = child_figures(self, "--child-pick", dir, " big.exe 'line '");
+    ::unsetenv("TAMAREL_OUTPUT_LIMIT");
+    ::unsetenv("TAMAREL_BENCH_BYTES");
+    std::error_code ignored;
+    const auto written = static_cast<double>(fs::file_size(dir / "Std~", ignored)) / (1 << 20);
+    fs::remove(dir / "Std~", ignored);
+    std::printf("flood of %lld MiB with the output limit off (%.0f MiB in Std~)\n", mib, written);
+    std::printf("%-40s %-18s %9.0f MiB\n", "  peak memory", "Tamarel window", flood.at(2));
+    std::printf("%-40s %-18s %9.1f ms\n", "  to first screen", "Tamarel window", flood.at(0));
+    std::printf("%-40s %-18s %9.1f ms\n", "  run's end to last line", "Tamarel window", flood.at(1));
+    report_late("  during the run", flood.at(3), flood.at(4));
+    report_late("  after it, layout included", flood.at(5), flood.at(6));
+}
+
 void measure_run(const fs::path& dir, const std::string& nulstrip) {
     fs::create_directory(dir);
     {
@@ -505,7 +535,7 @@ int main(int argc, char** argv) {
     if (::mkdtemp(pattern) == nullptr) return 1;
     const fs::path tmp = pattern;
 
-    // TAMAREL_BENCH_STEPS names the steps to take (start-up, loading, picks, listing, run); all by default.
+    // TAMAREL_BENCH_STEPS names the steps to take (start-up, loading, picks, flood, listing, run); all by default.
     const char* steps_text = std::getenv("TAMAREL_BENCH_STEPS");
     const std::string steps = steps_text ? std::string(",") + steps_text + "," : std::string();
     auto step = [&](const char* name) {
@@ -518,6 +548,8 @@ int main(int argc, char** argv) {
     if (step("loading")) measure_loading(self, tmp / "Std~", mib);
     std::fflush(stdout);
     if (step("picks")) measure_picks(self, tmp / "picks", nulstrip, writer, mib);
+    std::fflush(stdout);
+    if (step("flood")) measure_flood(self, tmp / "flood", nulstrip, writer);
     std::fflush(stdout);
     if (step("listing") || step("run")) {
         QApplication app(argc, argv);

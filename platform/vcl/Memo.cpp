@@ -517,12 +517,15 @@ void TMemo::show_built(BuiltText& built, bool show_end) {
     open_shown_ = std::move(built.open_line);
     open_start_ = send(editor_, QsciScintilla::SCI_GETLENGTH) - static_cast<long>(open_shown_.size());
     window_notice_ = false;
+    // The notices first: the strip they open takes its room from the view, whose height must be
+    // the new one before it scrolls to the end.
+    if (!built.notice.empty()) ErrorStrip().AddNotice(built.notice);
+    if (!built.error.empty()) ErrorStrip().AddNotice(built.error);
+    if (QLayout* layout = Widget()->layout()) layout->activate();
     if (show_end)
         show_end_wrapped();
     else
         send(editor_, QsciScintilla::SCI_GOTOPOS, 0);
-    if (!built.notice.empty()) ErrorStrip().AddNotice(built.notice);
-    if (!built.error.empty()) ErrorStrip().AddNotice(built.error);
 }
 
 void TMemo::show_end_wrapped() {

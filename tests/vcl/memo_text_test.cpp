@@ -208,6 +208,16 @@ TEST_F(MemoTextTest, ABackgroundLoadKeepsTheOldTextUntilReadyAndIsStoppedByANewT
     EXPECT_EQ(lines(*memo), lines(*loaded));
     EXPECT_TRUE(memo->ShowsEnd()) << "asked to show the end";
 
+    // Over the limit the notice opens the strip under the text, which takes room from the view:
+    // the end stays in view all the same. Before, the last lines slipped out of sight below it.
+    memo->SetShownLimit(1 << 20);
+    memo->LoadFileInBackground(file, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !memo->Loading(); }, 60000));
+    QApplication::processEvents();
+    EXPECT_TRUE(memo->ErrorStrip().Visible());
+    EXPECT_TRUE(memo->ShowsEnd()) << "the strip's room came out of the view's end";
+    memo->SetShownLimit(vcl::TMemo::DefaultShownLimit);
+
     // Reading the lines waits for the load; a new text drops it.
     memo->LoadFileInBackground(file, false);
     EXPECT_EQ(memo->Lines().Count(), loaded->Lines().Count());
