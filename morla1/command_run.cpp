@@ -4,6 +4,7 @@
 
 #include "morla1/Form1.h"
 #include "rtl/Command.h"
+#include "rtl/FileHandle.h"
 #include "rtl/FileName.h"
 #include "rtl/FileReader.h"
 #include "rtl/FileStamp.h"
@@ -46,17 +47,6 @@ bool listed(const std::string& name) {
     return false;
 }
 
-// Writes all of `bytes` to `fd`; false with errno set when it cannot.
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    return true;
-}
-
 // The run's capture file copied to a descriptor as it grows, once it is this run's own (created
 // or emptied since `before`), opened as the window opens it: never through a link.
 class CaptureCopy {
@@ -74,7 +64,7 @@ public:
             buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(chunk, now.size - copied_)));
             const std::size_t got = reader_->ReadAt(copied_, buffer_.data(), buffer_.size());
             if (got == 0) break;
-            if (!write_all(out_, std::string_view(buffer_.data(), got))) return false;
+            if (!rtl::WriteAll(out_, std::string_view(buffer_.data(), got))) return false;
             copied_ += got;
         }
         return true;
@@ -191,7 +181,7 @@ int RunListedExample(const CommandLine& line, std::FILE* out, std::FILE* err) {
     const auto copy_errors = [&] {
         const std::string piece = process.ReadErrors(chunk);
         const std::uint64_t room = limit == 0 ? piece.size() : error_bytes >= limit ? 0 : limit - error_bytes;
-        write_all(err_fd, std::string_view(piece).substr(0, static_cast<std::size_t>(room)));
+        rtl::WriteAll(err_fd, std::string_view(piece).substr(0, static_cast<std::size_t>(room)));
         error_bytes += piece.size();
         if (limit != 0 && error_bytes > limit) limited = true;
         return !piece.empty();

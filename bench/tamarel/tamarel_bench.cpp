@@ -411,10 +411,9 @@ void report_late(const char* when, double p99, double worst) {
                 "10 ms timer late", p99, worst);
 }
 
-// The user's path: picks of a big example and of one long line, each against a bare load of the
-// output it left.
-void measure_picks(const std::string& self, const fs::path& dir, const std::string& nulstrip, const std::string& writer,
-                   int mib) {
+// A folder to pick from: the filter, two entries at the built-in positions, and the writer as
+// big.exe and line.exe.
+void make_pick_folder(const fs::path& dir, const std::string& nulstrip, const std::string& writer) {
     fs::create_directory(dir);
     fs::create_symlink(nulstrip, dir / "nulstrip");
     // The first two entries show the built-in example and run nothing.
@@ -424,6 +423,13 @@ void measure_picks(const std::string& self, const fs::path& dir, const std::stri
     }
     fs::create_symlink(writer, dir / "big.exe");
     fs::create_symlink(writer, dir / "line.exe");
+}
+
+// The user's path: picks of a big example and of one long line, each against a bare load of the
+// output it left.
+void measure_picks(const std::string& self, const fs::path& dir, const std::string& nulstrip, const std::string& writer,
+                   int mib) {
+    make_pick_folder(dir, nulstrip, writer);
     const fs::path output = dir / "Std~";
 
     const std::string bytes = std::to_string(static_cast<long long>(mib) << 20);
@@ -464,13 +470,7 @@ void measure_picks(const std::string& self, const fs::path& dir, const std::stri
 // whatever the size.
 void measure_flood(const std::string& self, const fs::path& dir, const std::string& nulstrip,
                    const std::string& writer) {
-    fs::create_directory(dir);
-    fs::create_symlink(nulstrip, dir / "nulstrip");
-    for (const char* name : {"!0.exe", "!1.exe"}) {
-        std::ofstream(dir / name) << "#!/bin/sh\ntrue\n";
-        fs::permissions(dir / name, fs::perms::owner_all);
-    }
-    fs::create_symlink(writer, dir / "big.exe");
+    make_pick_folder(dir, nulstrip, writer);
     const char* mib_text = std::getenv("TAMAREL_BENCH_FLOOD_MIB");
     const long long mib = mib_text ? std::atoll(mib_text) : 3072;
     ::setenv("TAMAREL_BENCH_BYTES", std::to_string(mib << 20).c_str(), 1);

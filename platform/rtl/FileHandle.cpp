@@ -7,6 +7,16 @@
 
 namespace rtl {
 
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return true;
+}
+
 std::int32_t FileRead(std::int32_t handle, void* buffer, std::int32_t count) {
     if (handle < 0 || count < 0) return -1;
     for (;;) {

@@ -1,5 +1,7 @@
 #include "rtl/InputFile.h"
 
+#include "rtl/FileHandle.h"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -14,16 +16,6 @@
 namespace rtl {
 
 namespace {
-
-bool write_all(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-        if (wrote < 0 && errno == EINTR) continue;
-        if (wrote <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-    return true;
-}
 
 mode_t user_file_mode() {
     const mode_t mask = ::umask(022);
@@ -77,7 +69,7 @@ UniqueFd DescriptorHolding(std::string_view bytes) {
         const char* tmp = std::getenv("TMPDIR");
         fd = UniqueFd(::open(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
     }
-    if (!fd || !write_all(fd.Get(), bytes) || ::lseek(fd.Get(), 0, SEEK_SET) != 0) return {};
+    if (!fd || !WriteAll(fd.Get(), bytes) || ::lseek(fd.Get(), 0, SEEK_SET) != 0) return {};
     return fd;
 }
 
@@ -97,7 +89,7 @@ bool ReplaceFile(const std::string& name, std::string_view bytes, std::string& e
         error = std::strerror(errno);
         return false;
     }
-    const bool written = ::fchmod(fd, user_file_mode()) == 0 && write_all(fd, bytes) && ::fsync(fd) == 0;
+    const bool written = ::fchmod(fd, user_file_mode()) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
     const int write_errno = errno;
     if (::close(fd) != 0 || !written) {
         error = std::strerror(written ? errno : write_errno);

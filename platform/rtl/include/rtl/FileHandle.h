@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace rtl {
 
@@ -14,5 +15,9 @@ void FileClose(std::int32_t handle);
 // Opening, for callers and tests: the handle or -1.
 std::int32_t FileOpen(const std::string& name, bool for_writing);
 std::int32_t FileCreate(const std::string& name);
+
+// Writes all of `bytes` to the descriptor, through short writes and interruptions; false, with
+// errno set, when it cannot.
+bool WriteAll(int fd, std::string_view bytes);
 
 }  // namespace rtl
