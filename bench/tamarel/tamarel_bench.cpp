@@ -348,7 +348,10 @@ int child_pick(int argc, char** argv, const std::string& dir, const std::string&
             first = true;
             first_at = Clock::now();
         }
-        if (ended && !last && !memo.Loading() && memo.ShowsEnd()) {
+        // The output's final view: its end when the memo followed the run, its start when the run
+        // was over before the memo first looked (as a load of the finished file shows it).
+        if (ended && !last && !memo.Loading() &&
+            (memo.ShowsEnd() || view->SendScintilla(QsciScintilla::SCI_GETFIRSTVISIBLELINE) == 0)) {
             last = true;
             last_at = Clock::now();
         }
